@@ -1,0 +1,35 @@
+// driver/Options.h
+// The command-line settings of one run and their parser.
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <span>
+#include <string>
+#include <string_view>
+
+/// The fourteen settings, in their order. Flags are 0 (off) or 1 (on).
+struct Options {
+    uint8_t info = 0;
+    uint8_t rle = 1;
+    uint8_t convert = 0;
+    int16_t colors = -1;   ///< ColorDepth of converted files: 256 or -1
+    std::string fileSpec;  ///< upper-cased
+    uint8_t pause = 1;
+    uint8_t describe = 0;
+    int16_t mode = 4;
+    uint8_t paletteNumber = 0;
+    uint8_t sound = 1;
+    std::string paletteFile; ///< upper-cased; empty means none
+    uint8_t help = 0;
+    uint8_t clearScreen = 0;
+    uint8_t monoInfo = 0;
+};
+
+/// Fills `options` from the arguments; entry 0 (the program's name) is
+/// skipped and a later argument overrides an earlier one. Never fails.
+void parseCommandLine(Options& options, std::span<const std::string> arguments);
+
+/// The value of an upper-cased option word: what follows its first ":", or
+/// nothing when the word has no colon.
+std::optional<std::string_view> optionValue(std::string_view word);

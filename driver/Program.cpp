@@ -1,0 +1,119 @@
+// driver/Program.cpp
+// The program's entry: the run-wide objects, the options, the banner, the file
+// table and the dispatch to one job.
+#include "driver/Program.h"
+
+#include "driver/FileTable.h"
+#include "driver/Jobs.h"
+#include "driver/Options.h"
+#include "driver/Run.h"
+#include "text/Screens.h"
+#include "text/TextConsole.h"
+
+namespace {
+
+/// A path cut into its DOS parts: drive with colon, directory with its
+/// trailing separator, base name, extension with its dot.
+struct PathParts {
+    std::string drive;
+    std::string dir;
+    std::string name;
+    std::string ext;
+};
+
+PathParts splitPath(std::string_view path)
+{
+    PathParts parts;
+    if (path.size() >= 2 && path[1] == ':') {
+        parts.drive = std::string(path.substr(0, 2));
+        path.remove_prefix(2);
+    }
+    const size_t cut = path.find_last_of("\\/");
+    if (cut != std::string_view::npos) {
+        parts.dir = std::string(path.substr(0, cut + 1));
+        path.remove_prefix(cut + 1);
+    }
+    const size_t dot = path.find_last_of('.');
+    if (dot != std::string_view::npos && dot > 0) {
+        parts.name = std::string(path.substr(0, dot));
+        parts.ext = std::string(path.substr(dot));
+    } else {
+        parts.name = std::string(path);
+    }
+    return parts;
+}
+
+/// The entry's own fatal messages, centred on a new line, in the reporter's colours.
+void beginEntryMessage(TextConsole& console)
+{
+    console.setCenterWidth(56);
+    console.putChar('\n');
+    console.writeStringAttr(0x8C, "Fatal Error: ");
+}
+
+} // namespace
+
+void quarvixMain(pc::Pc& pc, std::span<const std::string> arguments)
+{
+    Run run(pc);
+
+    TextConsole console(pc, run.reporter);
+    Options options;
+    parseCommandLine(options, arguments);
+    console.init(ColorScreen);
+    console.setPaging(options.pause);
+    run.reporter.attachConsole(&console);
+    showBanner(console);
+    console.saveCursor();
+    console.saveScreen();
+
+    if (options.help) {
+        showUsage(console);
+        pc.process.exit(0);
+    }
+    if (options.fileSpec.empty()) {
+        beginEntryMessage(console);
+        console.writeStringAttr(0x07, "You must specify a filename or ");
+        console.writeStringAttr(0x04, "/H ");
+        console.writeStringAttr(0x07, "for ");
+        console.writeStringAttr(0x04, "HELP");
+        pc.process.exit(1);
+    }
+
+    const PathParts spec = splitPath(options.fileSpec);
+
+    // The directory is searched twice: once to count, once to fill the table.
+    pc::DosSearch search;
+    size_t count = 0;
+    for (bool found = pc.dos.findFirst(options.fileSpec, 0, search); found;
+         found = pc.dos.findNext(search))
+        ++count;
+    if (count == 0) {
+        beginEntryMessage(console);
+        console.writeStringAttr(0x07, "Could not locate any files matching ");
+        console.writeStringAttr(0x02, options.fileSpec);
+        console.writeStringAttr(0x07, "!\n");
+        pc.process.exit(1);
+    }
+
+    FileTable table;
+    table.reserve(count);
+    for (bool found = pc.dos.findFirst(options.fileSpec, 0, search); found && table.size() < count;
+         found = pc.dos.findNext(search)) {
+        const PathParts match = splitPath(search.found.name);
+        FileEntry entry{spec.drive, spec.dir, match.name, match.ext, {}};
+        entry.path = entry.drive + entry.dir + entry.name + entry.ext;
+        table.push_back(std::move(entry));
+    }
+
+    if (options.info) {
+        listAll(run, table, console, options);
+    } else if (options.convert) {
+        convertAll(run, table, console, options);
+    } else {
+        viewAll(run, table, console, options);
+        table.clear();
+        console.restoreScreen();
+    }
+    pc.process.exit(0);
+}

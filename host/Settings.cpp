@@ -1,0 +1,2 @@
+// host/Settings.cpp
+// FIXME: the host is not built yet.

@@ -1,0 +1,146 @@
+// image/Image.h
+// One image file: what identification learned of it, the open stream, one
+// line of pixels in each form, its palette and palette matcher.
+#pragma once
+
+#include "colour/PaletteMatcher.h"
+#include "image/ImageTypes.h"
+#include "pc/Pc.h"
+#include "text/ErrorReporter.h"
+
+#include <cstdint>
+#include <cstdio>
+#include <string>
+#include <string_view>
+
+class TextConsole;
+struct Options;
+
+/// What every Image of a run shares: the machine, the reporter, the caches.
+struct ImageContext {
+    pc::Pc& pc;
+    ErrorReporter& reporter;
+    ColourCaches& caches;
+};
+
+/// Open modes.
+enum : uint8_t { NotOpened = 0, OpenForReading = 1, OpenForWriting = 2 };
+
+class Image {
+public:
+    explicit Image(ImageContext& context);
+    ~Image();
+    Image(const Image&) = delete;
+    Image& operator=(const Image&) = delete;
+
+    // --- naming, opening, closing (Image.cpp) ---
+    /// Stores the upper-cased name and the directory entry's time, date and
+    /// size (0 when there is none). Returns 0, or 201 when no name is given.
+    uint8_t setFileName(std::string_view name);
+    /// Opens `path` for reading (1) or writing (2); true when open.
+    bool open(uint8_t mode);
+    bool isDisplayable() const;
+    /// Closes the file, then reset.
+    void close();
+    /// Back to the constructed state, except the matcher, paletteCount and console.
+    void reset();
+    void setConsole(TextConsole* console) { console_ = console; }
+
+    // --- identification (Identify.cpp) ---
+    /// Recognises the format from the file's first bytes; returns the type.
+    ImageType identify();
+
+    // --- line readers (LineReaders.cpp) ---
+    /// Delivers the next line into the buffer of the image's depth; false when
+    /// there are no more lines (or a key was pressed).
+    bool readLine();
+
+    // --- pixel conversion (PixelConversion.cpp) ---
+    uint8_t nearestIndex24(const uint8_t* pixel);
+    uint8_t nearestIndex15(uint16_t pixel);
+    uint16_t indexTo15(uint8_t index) const;
+    bool convertLine24(const LineBuffer& line);
+
+    // --- palettes (Palettes.cpp) ---
+    /// From the named palette file, or with an empty name from the image's own
+    /// file at its position; false when the named file cannot be opened.
+    bool readPalette(std::string_view name);
+    void createPalette(uint8_t number);
+    void writePalette();
+    void mapPalette();
+    void setDacRegister(uint8_t index, uint8_t red, uint8_t green, uint8_t blue);
+
+    // --- the native writer (NativeWriter.cpp) ---
+    void prepareForWriting(uint16_t height, uint16_t width, ColorDepth depth, uint8_t compression,
+                           uint8_t type);
+    void writeHeader(const Options& options);
+    bool writeNativeLine();
+
+    // --- read access ---
+    uint16_t height() const { return height_; }
+    uint16_t width() const { return width_; }
+    ColorDepth depth() const { return depth_; }
+    uint8_t compression() const { return compression_; }
+    uint16_t frameCount() const { return frameCount_; }
+    ImageType type() const { return type_; }
+    const std::string& shortName() const { return shortName_; }
+    const std::string& description() const { return description_; }
+    const std::string& path() const { return path_; }
+    const std::string& fileName() const { return fileName_; }
+    uint16_t fileTime() const { return fileTime_; }
+    uint16_t fileDate() const { return fileDate_; }
+    uint32_t fileSize() const { return fileSize_; }
+    int16_t lineIndex() const { return lineIndex_; }
+    std::FILE* file() const { return file_; }
+    uint8_t openMode() const { return openMode_; }
+    uint32_t paletteCount() const { return paletteCount_; }
+    const uint8_t* palette() const { return palette_.get(); }
+    PaletteMatcher& matcher() { return matcher_; }
+    LineBuffer& line15() { return line15_; }
+    LineBuffer& line24() { return line24_; }
+    LineBuffer& line8() { return line8_; }
+    const LineBuffer& line15() const { return line15_; }
+    const LineBuffer& line24() const { return line24_; }
+    const LineBuffer& line8() const { return line8_; }
+    TextConsole* console() const { return console_; }
+    ImageContext& context() const { return context_; }
+
+private:
+    /// Writes a palette progress message on the monochrome screen, if any.
+    void announce(std::string_view message);
+    /// A line buffer of `count` pixels of `bytesPerPixel` (fatal 203 at `line`).
+    void allocateLine(LineBuffer& buffer, size_t bytesPerPixel, uint16_t line);
+    /// A zeroed block (fatal 203 naming IMAGE and `line`).
+    Bytes allocate(size_t bytes, uint16_t line);
+
+    ImageContext& context_;
+
+    uint16_t height_ = 0;
+    uint16_t width_ = 0;
+    ColorDepth depth_ = 0;
+    uint8_t compression_ = 0;
+    uint16_t frameCount_ = 0;
+    ImageType type_ = UnknownType;
+    std::string shortName_;
+    std::string description_;
+    LineBuffer line15_;
+    LineBuffer line24_;
+    LineBuffer line8_;
+    int16_t lineIndex_ = -1;
+    std::FILE* file_ = nullptr;
+    uint8_t openMode_ = NotOpened;
+    std::string path_;
+    std::string fileName_;
+    uint16_t fileTime_ = 0;
+    uint16_t fileDate_ = 0;
+    uint32_t fileSize_ = 0;
+    uint32_t paletteCount_ = 0;
+    Bytes palette_;
+    PaletteMatcher matcher_;
+    Bytes redPlane_;
+    Bytes greenPlane_;
+    Bytes bluePlane_;
+    TextConsole* console_ = nullptr;
+    /// Pixels of the current line already filled by the run-length readers.
+    uint16_t fillPosition_ = 0;
+};

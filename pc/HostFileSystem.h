@@ -1,0 +1,46 @@
+// pc/HostFileSystem.h
+// Where DOS paths meet the host's file system: case-blind resolution of path
+// components, DOS-style wildcard search in a fixed order.
+#pragma once
+
+#include "pc/Pc.h"
+
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace pc {
+
+/// Resolves DOS paths against the host file system.
+///
+/// Both "\" and "/" separate components. A relative path is taken from
+/// `currentDirectory`; a path beginning with a drive letter and colon ("C:")
+/// starts at `driveRoot` whatever the letter. Each component is matched
+/// against the host directory without regard to case: an exact match first,
+/// otherwise among names that differ only in case the one that sorts first
+/// byte-wise.
+class HostFileSystem {
+public:
+    explicit HostFileSystem(std::string currentDirectory = ".", std::string driveRoot = "/");
+
+    /// The host path for a DOS path. Components that exist are resolved; the
+    /// first one that does not exist and everything after it are kept as given.
+    std::string resolve(std::string_view dosPath) const;
+
+    /// All entries matching a file specification, sorted by name without
+    /// regard to case (ties byte-wise). With attribute 0 only regular files
+    /// that are not hidden match: no directories, devices, FIFOs or sockets,
+    /// no name beginning with a dot and no DESCRIPT.ION.
+    std::vector<FindData> search(std::string_view fileSpec, uint8_t attributes) const;
+
+    /// DOS long-name wildcard matching without regard to case: "*" matches any
+    /// run of characters (dots included), "?" exactly one, and "*.*" matches
+    /// every name, with or without an extension.
+    static bool matchesWildcard(std::string_view pattern, std::string_view name);
+
+private:
+    std::string currentDirectory_;
+    std::string driveRoot_;
+};
+
+} // namespace pc

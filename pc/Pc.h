@@ -1,0 +1,185 @@
+// pc/Pc.h
+// The services of the emulated PC that the program calls: one small interface
+// per hardware block or BIOS/DOS service group, and the bundle that hands them
+// to the program.
+#pragma once
+
+#include <array>
+#include <cstddef>
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <span>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace pc {
+
+/// The two text screens of the machine.
+enum class TextScreen : uint8_t { Colour, Mono };
+
+/// Text video memory: colour text at B800:0000 (rows x columns cells) and
+/// monochrome text at B000:0000 (80 x 25 cells). A cell is two bytes, the
+/// character and then its attribute; cells run row after row.
+class TextMemory {
+public:
+    virtual ~TextMemory() = default;
+    virtual std::span<uint8_t> colourText() = 0;
+    virtual std::span<uint8_t> monoText() = 0;
+    /// Block copy inside one screen's memory (memmove semantics, offsets in
+    /// bytes, clipped to the screen). The console scrolls with it, which lets
+    /// the host follow scrolling.
+    virtual void copyWithin(TextScreen screen, size_t to, size_t from, size_t bytes) = 0;
+};
+
+/// The BIOS data area at segment 0040h.
+class BiosData {
+public:
+    virtual ~BiosData() = default;
+    /// The byte at 0040:offset; 0 for bytes the machine does not keep.
+    virtual uint8_t readByte(uint16_t offset) const = 0;
+};
+
+/// Result of the VESA controller information call: the 256-byte block.
+using VesaInfoBlock = std::array<uint8_t, 256>;
+
+/// Interrupt 10h, the video BIOS with its ET-4000 and VESA extensions.
+class VideoBios {
+public:
+    virtual ~VideoBios() = default;
+    /// Function 02h: places the hardware cursor of a display page.
+    virtual void setCursorPosition(uint8_t page, uint8_t row, uint8_t column) = 0;
+    /// Function 03h: reads the hardware cursor of a display page.
+    virtual void readCursorPosition(uint8_t page, uint8_t& row, uint8_t& column) = 0;
+    /// Function 1A00h: the active and the alternate display combination codes
+    /// (BL and BH); 01h is a monochrome adapter with a monochrome display.
+    virtual void readDisplayCombination(uint8_t& active, uint8_t& alternate) = 0;
+    /// Function 0Fh: the current video mode (AL).
+    virtual uint8_t getMode() = 0;
+    /// Function 00h: sets a standard mode (03h colour text) or one of the
+    /// ET-4000's own 256-colour modes. Clears video memory.
+    virtual void setMode(uint8_t mode) = 0;
+    /// Function 1010h: sets one DAC register to 6-bit red, green, blue.
+    virtual void setDacRegister(uint8_t index, uint8_t red, uint8_t green, uint8_t blue) = 0;
+    /// Function 10F0h of the ET-4000 BIOS: sets a HiColor (15-bit) mode.
+    virtual void setHiColorMode(uint8_t mode) = 0;
+    /// Function 4F00h: fills the controller information block; returns AX.
+    virtual uint16_t vesaControllerInfo(VesaInfoBlock& block) = 0;
+    /// Function 4F02h: sets a VESA mode (bit 15 clear clears memory); returns AX.
+    virtual uint16_t vesaSetMode(uint16_t mode) = 0;
+    /// Function 4F05h, BH = 0: positions a memory window; returns AX.
+    virtual uint16_t vesaSetWindow(uint8_t window, uint16_t position) = 0;
+};
+
+/// The ET-4000 segment select register, I/O port 3CDh: the write bank in the
+/// low four bits, the read bank in the high four.
+class BankPort {
+public:
+    virtual ~BankPort() = default;
+    virtual void writeSegmentSelect(uint8_t value) = 0;
+};
+
+/// The 64 KB graphics window at A000:0000 over the bank of video memory that
+/// is selected for writing.
+class VideoWindow {
+public:
+    virtual ~VideoWindow() = default;
+    /// The window's 65536 bytes. Valid until the next bank switch or mode set.
+    virtual std::span<uint8_t> graphicsWindow() = 0;
+};
+
+/// DOS keyboard services.
+class Keyboard {
+public:
+    virtual ~Keyboard() = default;
+    /// Function 0Bh: true when a character is waiting.
+    virtual bool keyWaiting() = 0;
+    /// Function 07h: waits for one character and returns it, without echo. An
+    /// extended key arrives as two characters, 0 and then its scan code.
+    virtual uint8_t readCharNoEcho() = 0;
+};
+
+/// One directory entry found by a DOS search.
+struct FindData {
+    std::string name;       ///< the host's name of the entry, whole
+    uint32_t size = 0;      ///< bytes, clamped to 32 bits
+    uint16_t time = 0;      ///< DOS packed time
+    uint16_t date = 0;      ///< DOS packed date
+    uint8_t attributes = 0; ///< DOS attribute byte
+};
+
+/// State of one directory search (find first / find next).
+struct DosSearch {
+    std::vector<FindData> matches;
+    size_t next = 0;
+    FindData found; ///< the entry the last successful call returned
+};
+
+/// DOS directory search and file access by DOS path. Paths may use "\" or "/",
+/// may begin with a drive letter and colon, and are matched against the host's
+/// names without regard to case.
+class DosDirectory {
+public:
+    virtual ~DosDirectory() = default;
+    /// Functions 4Eh and 4Fh. With attribute 0 only regular, visible files
+    /// match. False when there is no (further) match.
+    virtual bool findFirst(std::string_view fileSpec, uint8_t attributes, DosSearch& search) = 0;
+    virtual bool findNext(DosSearch& search) = 0;
+    /// Opens a file as a buffered stream ("rb", "wb", ...); null when it cannot
+    /// be opened. The caller closes it with fclose.
+    virtual std::FILE* openFile(std::string_view dosPath, const char* mode) = 0;
+    /// The host path that a DOS path names: existing components resolved
+    /// without regard to case, a missing last component kept as given.
+    virtual std::string hostPath(std::string_view dosPath) = 0;
+};
+
+/// The PC speaker on timer channel 2, and the millisecond delay.
+class Speaker {
+public:
+    virtual ~Speaker() = default;
+    virtual void tone(uint16_t hertz) = 0;
+    virtual void silence() = 0;
+    virtual void delay(uint16_t milliseconds) = 0;
+};
+
+/// The command processor that COMSPEC names: runs one command line.
+class CommandProcessor {
+public:
+    virtual ~CommandProcessor() = default;
+    /// Returns the command's exit status, or -1 when it could not be run.
+    virtual int run(std::string_view commandLine) = 0;
+};
+
+/// Ending the program.
+class Process {
+public:
+    virtual ~Process() = default;
+    /// Ends the program with a status. Objects of the running program are
+    /// destroyed on the way out, innermost first.
+    [[noreturn]] void exit(uint8_t status)
+    {
+        end(status);
+        std::abort(); // end() never returns
+    }
+
+protected:
+    /// Ends the program; must not return.
+    virtual void end(uint8_t status) = 0;
+};
+
+/// Everything the program can reach of the machine.
+struct Pc {
+    TextMemory& text;
+    BiosData& biosData;
+    VideoBios& bios;
+    BankPort& bankPort;
+    VideoWindow& window;
+    Keyboard& keyboard;
+    DosDirectory& dos;
+    Speaker& speaker;
+    CommandProcessor& shell;
+    Process& process;
+};
+
+} // namespace pc

@@ -1,0 +1,134 @@
+// pc/SvgaBoard.cpp
+// The emulated Super VGA board: mode tables, banks and the DAC.
+#include "pc/SvgaBoard.h"
+
+#include <algorithm>
+
+namespace pc {
+
+namespace {
+
+struct ModeShape {
+    uint16_t number;
+    uint16_t width;
+    uint16_t height;
+};
+
+// The ET-4000 numbers its extended modes alike for 256 colours (function 00h)
+// and for HiColor (function 10F0h); mode 38h exists in 256 colours only.
+constexpr ModeShape Et4000Modes[] = {
+    {0x13, 320, 200}, {0x2D, 640, 350}, {0x2E, 640, 480},
+    {0x2F, 640, 400}, {0x30, 800, 600}, {0x38, 1024, 768},
+};
+constexpr ModeShape VesaModes[] = {
+    {0x100, 640, 400}, {0x101, 640, 480}, {0x103, 800, 600}, {0x105, 1024, 768},
+};
+
+template <size_t N>
+const ModeShape* findMode(const ModeShape (&table)[N], uint16_t number)
+{
+    for (const ModeShape& shape : table) {
+        if (shape.number == number)
+            return &shape;
+    }
+    return nullptr;
+}
+
+constexpr uint8_t widen5(unsigned v) { return uint8_t((v << 3) | (v >> 2)); }
+constexpr uint8_t widen6(unsigned v) { return uint8_t((v << 2) | (v >> 4)); }
+
+} // namespace
+
+SvgaBoard::SvgaBoard(BoardKind kind) : kind_(kind), memory_(MemorySize, 0) {}
+
+void SvgaBoard::setGraphics(uint16_t biosMode, uint16_t width, uint16_t height,
+                            uint8_t bytesPerPixel)
+{
+    mode_ = {biosMode, true, width, height, bytesPerPixel};
+    std::fill(memory_.begin(), memory_.end(), 0);
+    writeBank_ = readBank_ = 0;
+}
+
+bool SvgaBoard::setStandardMode(uint8_t mode)
+{
+    if (mode == 0x02 || mode == 0x03 || mode == 0x07) {
+        mode_ = {mode, false, 0, 0, 0};
+        writeBank_ = readBank_ = 0;
+        return true;
+    }
+    const ModeShape* shape = findMode(Et4000Modes, mode);
+    if (!shape)
+        return false;
+    setGraphics(mode, shape->width, shape->height, 1);
+    return true;
+}
+
+bool SvgaBoard::setHiColorMode(uint8_t mode)
+{
+    const ModeShape* shape = findMode(Et4000Modes, mode);
+    if (!shape || shape->number == 0x38)
+        return false;
+    setGraphics(mode, shape->width, shape->height, 2);
+    return true;
+}
+
+bool SvgaBoard::setVesaMode(uint16_t mode)
+{
+    if (!hasVesaBios())
+        return false;
+    const ModeShape* shape = findMode(VesaModes, uint16_t(mode & 0x7FFF));
+    if (!shape)
+        return false;
+    setGraphics(shape->number, shape->width, shape->height, 1);
+    return true;
+}
+
+void SvgaBoard::writeSegmentSelect(uint8_t value)
+{
+    writeBank_ = value & 0x0F;
+    readBank_ = value >> 4;
+}
+
+void SvgaBoard::setWindowPosition(uint16_t position)
+{
+    // Every access is masked to the memory size, so no position reaches
+    // beyond video memory.
+    writeBank_ = readBank_ = uint8_t(position % BankCount);
+}
+
+std::span<uint8_t> SvgaBoard::window()
+{
+    return std::span<uint8_t>(memory_).subspan(size_t(writeBank_ % BankCount) * WindowSize,
+                                               WindowSize);
+}
+
+void SvgaBoard::setDac(uint8_t index, uint8_t red, uint8_t green, uint8_t blue)
+{
+    dac_[index] = {uint8_t(red & 63), uint8_t(green & 63), uint8_t(blue & 63)};
+}
+
+std::vector<uint8_t> SvgaBoard::screenRgb() const
+{
+    if (!mode_.graphics)
+        return {};
+    const size_t pixels = size_t(mode_.width) * mode_.height;
+    std::vector<uint8_t> rgb(pixels * 3);
+    for (size_t p = 0; p < pixels; ++p) {
+        uint8_t* out = &rgb[p * 3];
+        if (mode_.bytesPerPixel == 2) {
+            const size_t at = (p * 2) % MemorySize;
+            const unsigned v = memory_[at] | memory_[(at + 1) % MemorySize] << 8;
+            out[0] = widen5((v >> 10) & 31);
+            out[1] = widen5((v >> 5) & 31);
+            out[2] = widen5(v & 31);
+        } else {
+            const auto& entry = dac_[memory_[p % MemorySize]];
+            out[0] = widen6(entry[0]);
+            out[1] = widen6(entry[1]);
+            out[2] = widen6(entry[2]);
+        }
+    }
+    return rgb;
+}
+
+} // namespace pc

@@ -1,0 +1,39 @@
+// tests/support/MachineFixture.cpp
+#include "tests/support/MachineFixture.h"
+
+#include "driver/Program.h"
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+
+namespace testing_support {
+
+int runQuarvix(pc::Machine& machine, std::vector<std::string> arguments)
+{
+    arguments.insert(arguments.begin(), "QUARVIX.EXE");
+    return machine.runProgram([&](pc::Pc& pc) { quarvixMain(pc, arguments); });
+}
+
+TempDir::TempDir()
+{
+    std::string pattern = (std::filesystem::temp_directory_path() / "quarvix-test-XXXXXX").string();
+    path_ = mkdtemp(pattern.data()) ? pattern : std::string();
+}
+
+TempDir::~TempDir()
+{
+    std::error_code ignored;
+    if (!path_.empty())
+        std::filesystem::remove_all(path_, ignored);
+}
+
+std::string TempDir::write(const std::string& relative, const std::string& bytes) const
+{
+    const std::filesystem::path file = std::filesystem::path(path_) / relative;
+    std::filesystem::create_directories(file.parent_path());
+    std::ofstream(file, std::ios::binary) << bytes;
+    return file.string();
+}
+
+} // namespace testing_support

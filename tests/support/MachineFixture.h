@@ -1,0 +1,31 @@
+// tests/support/MachineFixture.h
+// Runs the program on a fresh headless machine and reads its screens.
+#pragma once
+
+#include "pc/Machine.h"
+
+#include <string>
+#include <vector>
+
+namespace testing_support {
+
+/// Runs the program's entry with `arguments` (without the program name) on
+/// `machine` and returns the exit status.
+int runQuarvix(pc::Machine& machine, std::vector<std::string> arguments);
+
+/// A fresh temporary directory, removed with the object.
+class TempDir {
+public:
+    TempDir();
+    ~TempDir();
+    TempDir(const TempDir&) = delete;
+    TempDir& operator=(const TempDir&) = delete;
+    const std::string& path() const { return path_; }
+    /// Writes a file below the directory (creating subdirectories) and returns its host path.
+    std::string write(const std::string& relative, const std::string& bytes) const;
+
+private:
+    std::string path_;
+};
+
+} // namespace testing_support
