@@ -1,0 +1,54 @@
+// host/DisplaySettings.h
+// The machine settings that say how the emulated PC is shown to a person:
+// display, terminal pixels, snapshots, the monochrome screen and sound.
+#pragma once
+
+#include <functional>
+#include <string>
+#include <vector>
+
+namespace host {
+
+/// Where graphics modes are shown.
+enum class DisplayKind { Auto, Window, Terminal, None };
+/// How a picture is drawn in a terminal.
+enum class PixelKind { Auto, Symbols, Sixel, Kitty, HalfBlocks };
+/// What the speaker sounds like.
+enum class SoundKind { Auto, Off, Bell, Audio, Wav };
+
+/// The settings as read from the environment.
+struct DisplaySettings {
+    DisplayKind display = DisplayKind::Auto; ///< QUARVIX_DISPLAY
+    PixelKind pixels = PixelKind::Auto;      ///< QUARVIX_PIXELS
+    std::string snapshotDirectory;           ///< QUARVIX_SNAPSHOT; empty: no snapshots
+    std::string monoPath;                    ///< QUARVIX_MONO; empty: no monochrome adapter
+    SoundKind sound = SoundKind::Auto;       ///< QUARVIX_SOUND
+    std::string wavPath;                     ///< the PATH of QUARVIX_SOUND=wav:PATH
+    bool continuousIntegration = false;      ///< CI is set (to anything but empty)
+    /// One line for each setting whose value was not understood; its default is used.
+    std::vector<std::string> problems;
+};
+
+/// Looks up an environment variable; null when it is not set.
+using Environment = std::function<const char*(const char*)>;
+
+/// Reads the settings through `environment` (the process environment by default).
+DisplaySettings readDisplaySettings(const Environment& environment = {});
+
+/// What the host found out about its surroundings.
+struct HostFacts {
+    bool windowReachable = false;   ///< a real display answers (not an invisible driver)
+    bool outputIsTerminal = false;  ///< standard output is a terminal
+    std::string term;               ///< TERM, empty when unset
+};
+
+/// The display to use: `settings.display` unless it is Auto, then a window
+/// when one is reachable, else the terminal when standard output is one and
+/// TERM is set and not "dumb", else none.
+DisplayKind chooseDisplay(const DisplaySettings& settings, const HostFacts& facts);
+
+/// The sound to use given the display chosen: `settings.sound` unless it is
+/// Auto, then off under CI, audio with a window, a bell in a terminal, else off.
+SoundKind chooseSound(const DisplaySettings& settings, DisplayKind display);
+
+} // namespace host

@@ -1,0 +1,103 @@
+// host/Picture.h
+// Pictures of the board's graphics screen in a terminal: the choice of
+// output, fitting the picture into the terminal, a half-block renderer of our
+// own and, when built with it, libchafa's symbols, sixels and kitty images.
+#pragma once
+
+#include "host/DisplaySettings.h"
+#include "pc/SvgaBoard.h"
+
+#include <cstdint>
+#include <functional>
+#include <span>
+#include <string>
+#include <string_view>
+
+namespace host {
+
+/// How many colours the terminal takes.
+enum class TerminalColours { TrueColour, Colours240, Colours16 };
+
+/// What terminal pictures are made of.
+struct PictureOutput {
+    PixelKind pixels = PixelKind::HalfBlocks; ///< never Auto
+    TerminalColours colours = TerminalColours::TrueColour;
+    bool operator==(const PictureOutput&) const = default;
+};
+
+/// True when the program was built with libchafa.
+bool haveChafa();
+
+/// Resolves QUARVIX_PIXELS against what the environment says of the terminal:
+/// colours in the order true colour, 240, 16, and for Auto pixels kitty, then
+/// sixel, else symbols (half blocks without libchafa). Symbols, sixel and
+/// kitty become half blocks without libchafa.
+PictureOutput choosePictureOutput(PixelKind setting, const Environment& environment = {});
+
+/// The terminal's size in cells and the size of one cell in pixels.
+struct CellArea {
+    unsigned columns = 80;
+    unsigned rows = 24;
+    unsigned cellWidth = 10;
+    unsigned cellHeight = 20;
+};
+
+/// The size of the terminal on `fd` (TIOCGWINSZ); 80 x 24 cells of 10 x 20
+/// pixels for what it does not tell.
+CellArea terminalArea(int fd);
+
+/// Where a picture goes, in cells (0-based from the top left).
+struct PicturePlace {
+    unsigned left = 0;
+    unsigned top = 0;
+    unsigned columns = 0;
+    unsigned rows = 0;
+    bool operator==(const PicturePlace&) const = default;
+};
+
+/// The largest place of `area` (less `spareRows` at the bottom) that shows a
+/// `width` x `height` picture with its aspect kept, centred. At least one cell.
+PicturePlace fitPicture(unsigned width, unsigned height, const CellArea& area,
+                        unsigned spareRows = 0);
+
+/// Draws 8-bit RGB pixels into `place` with upper-half-block characters,
+/// two picture rows per cell row, each half the average of its pixels.
+std::string renderHalfBlocks(std::span<const uint8_t> rgb, unsigned width, unsigned height,
+                             const PicturePlace& place, TerminalColours colours);
+
+/// Draws the picture with libchafa in the output's pixel form; empty without
+/// libchafa or for half blocks.
+std::string renderWithChafa(std::span<const uint8_t> rgb, unsigned width, unsigned height,
+                            const PicturePlace& place, const CellArea& area,
+                            const PictureOutput& output);
+
+/// The terminal while the board is in a graphics mode: the alternate screen
+/// with the picture, and the terminal's title.
+class TerminalPicture {
+public:
+    using Writer = std::function<void(std::string_view)>;
+
+    /// Output goes through `write`; the terminal's size is asked of `fd`
+    /// (-1: the default size) at every presentation.
+    TerminalPicture(PictureOutput output, Writer write, int fd = -1);
+
+    /// Enters the alternate screen (saving the title); nothing when already in it.
+    void enter();
+    /// Leaves it: the text screen and the title come back as they were.
+    void leave();
+    bool active() const { return active_; }
+    /// Draws the board's graphics screen (nothing outside the alternate screen).
+    void present(const pc::SvgaBoard& board);
+    /// Sets the terminal's title.
+    void setTitle(std::string_view title);
+    const PictureOutput& output() const { return output_; }
+
+private:
+    PictureOutput output_;
+    Writer write_;
+    int fd_;
+    bool active_ = false;
+    PicturePlace lastPlace_;
+};
+
+} // namespace host

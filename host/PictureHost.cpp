@@ -1,0 +1,231 @@
+// host/PictureHost.cpp
+// Graphics modes, titles, snapshots, the monochrome screen and sound on the host.
+#include "host/PictureHost.h"
+
+#include <algorithm>
+#include <cctype>
+#include <cstdio>
+#include <fstream>
+#include <sstream>
+
+namespace host {
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+/// Pictures appear while they are drawn at most this often; presenting also
+/// waits four times as long as it took, so that drawing is barely slowed.
+constexpr auto PresentInterval = std::chrono::milliseconds(40);
+constexpr int PresentCostFactor = 4;
+
+bool sameName(std::string_view a, std::string_view b)
+{
+    return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
+               return std::tolower(uint8_t(x)) == std::tolower(uint8_t(y));
+           });
+}
+
+size_t nameStart(std::string_view dosPath)
+{
+    const size_t slash = dosPath.find_last_of("\\/:");
+    return slash == std::string_view::npos ? 0 : slash + 1;
+}
+
+} // namespace
+
+std::string descriptionOf(std::string_view list, std::string_view fileName)
+{
+    size_t start = 0;
+    while (start < list.size()) {
+        size_t end = list.find('\n', start);
+        if (end == std::string_view::npos)
+            end = list.size();
+        std::string_view line = list.substr(start, end - start);
+        start = end + 1;
+        if (!line.empty() && line.back() == '\r')
+            line.remove_suffix(1);
+        std::string_view name;
+        std::string_view rest;
+        if (line.starts_with('"')) {
+            const size_t close = line.find('"', 1);
+            if (close == std::string_view::npos)
+                continue;
+            name = line.substr(1, close - 1);
+            rest = line.substr(close + 1);
+        } else {
+            const size_t space = line.find_first_of(" \t");
+            if (space == std::string_view::npos)
+                continue;
+            name = line.substr(0, space);
+            rest = line.substr(space);
+        }
+        if (!sameName(name, fileName))
+            continue;
+        const size_t text = rest.find_first_not_of(" \t");
+        if (text == std::string_view::npos)
+            return {};
+        rest = rest.substr(text);
+        // Some shells keep more after a Ctrl+D; the description ends there.
+        return std::string(rest.substr(0, rest.find('\x04')));
+    }
+    return {};
+}
+
+PictureHost::PictureHost(Setup setup, pc::MachineHost* inner)
+    : setup_(std::move(setup)), inner_(inner)
+{
+    if (setup_.display == DisplayKind::Window)
+        window_ = std::make_unique<Window>();
+    if (setup_.display == DisplayKind::Terminal) {
+        TerminalPicture::Writer writer = setup_.terminalWriter;
+        if (!writer)
+            writer = [](std::string_view text) {
+                std::fwrite(text.data(), 1, text.size(), stdout);
+                std::fflush(stdout);
+            };
+        terminal_ =
+            std::make_unique<TerminalPicture>(setup_.pictures, std::move(writer), setup_.terminalFd);
+    }
+    if (!setup_.settings.snapshotDirectory.empty())
+        snapshots_.emplace(setup_.settings.snapshotDirectory);
+    if (!setup_.settings.monoPath.empty())
+        mono_ = std::make_unique<MonoDisplay>(setup_.settings.monoPath);
+    sound_ = std::make_unique<Sound>(setup_.sound, setup_.settings.wavPath, setup_.bell);
+}
+
+PictureHost::~PictureHost() = default;
+
+void PictureHost::present(pc::Machine& machine)
+{
+    const auto started = Clock::now();
+    if (window_ && window_->isOpen())
+        window_->present(machine.board());
+    else if (terminal_ && terminal_->active())
+        terminal_->present(machine.board());
+    else
+        return;
+    ++presentations_;
+    const auto now = Clock::now();
+    nextPresent_ = now + std::max<Clock::duration>(PresentInterval,
+                                                   (now - started) * PresentCostFactor);
+}
+
+void PictureHost::keyboardPolled(pc::Machine& machine)
+{
+    if (inner_)
+        inner_->keyboardPolled(machine);
+    if (mono_)
+        mono_->update(machine.monoTextBytes());
+    if (!machine.board().mode().graphics)
+        return;
+    if (window_ && window_->isOpen())
+        window_->pollEvents([&](uint8_t key) { machine.typeKey(key); });
+    if (Clock::now() >= nextPresent_)
+        present(machine);
+}
+
+void PictureHost::keyboardWait(pc::Machine& machine)
+{
+    if (mono_)
+        mono_->update(machine.monoTextBytes());
+    if (machine.board().mode().graphics && window_ && window_->isOpen()) {
+        window_->waitForKey(machine.board(), [&](uint8_t key) { machine.typeKey(key); });
+        ++presentations_;
+        if (machine.keysQueued())
+            return;
+    } else if (machine.board().mode().graphics) {
+        present(machine);
+    }
+    if (inner_)
+        inner_->keyboardWait(machine);
+    if (!machine.keysQueued())
+        machine.typeKey(27); // no key will ever come: Escape ends the run
+}
+
+void PictureHost::textScrolling(pc::Machine& machine, pc::TextScreen screen,
+                                std::span<const uint8_t> topRow)
+{
+    if (inner_)
+        inner_->textScrolling(machine, screen, topRow);
+}
+
+void PictureHost::displayModeChanged(pc::Machine& machine)
+{
+    const pc::DisplayMode& mode = machine.board().mode();
+    if (mode.graphics) {
+        if (inner_)
+            inner_->displayModeChanged(machine);
+        if (window_ && !window_->open(mode, title_.empty() ? "Quarvix" : title_))
+            std::fprintf(stderr, "quarvix: cannot open a window\n");
+        if (terminal_) {
+            const bool entering = !terminal_->active();
+            terminal_->enter();
+            if (entering)
+                showTitle();
+        }
+        nextPresent_ = {};
+    } else {
+        if (window_)
+            window_->close();
+        if (terminal_)
+            terminal_->leave();
+        if (inner_)
+            inner_->displayModeChanged(machine);
+    }
+}
+
+void PictureHost::speakerChanged(pc::Machine&, uint16_t hertz) { sound_->speakerChanged(hertz); }
+
+void PictureHost::delay(pc::Machine&, uint16_t milliseconds) { sound_->delay(milliseconds); }
+
+void PictureHost::pictureStarted(pc::Machine& machine, std::string_view dosPath, unsigned place,
+                                 unsigned count)
+{
+    const std::string_view name = dosPath.substr(nameStart(dosPath));
+    title_ = std::string(name) + " - " + std::to_string(place) + " of " + std::to_string(count);
+    const std::string directory(dosPath.substr(0, nameStart(dosPath)));
+    std::ifstream list(machine.fileSystem().resolve(directory + "DESCRIPT.ION"), std::ios::binary);
+    if (list) {
+        std::stringstream text;
+        text << list.rdbuf();
+        const std::string description = descriptionOf(text.str(), name);
+        if (!description.empty())
+            title_ += " - " + description;
+    }
+    showTitle();
+    if (inner_)
+        inner_->pictureStarted(machine, dosPath, place, count);
+}
+
+void PictureHost::showTitle()
+{
+    if (title_.empty())
+        return;
+    if (window_)
+        window_->setTitle(title_);
+    if (terminal_ && terminal_->active())
+        terminal_->setTitle(title_);
+}
+
+void PictureHost::pictureDrawn(pc::Machine& machine)
+{
+    if (snapshots_ && machine.board().mode().graphics && !snapshots_->take(machine.board()))
+        std::fprintf(stderr, "quarvix: cannot write %s\n", snapshots_->nextPath().c_str());
+    if (mono_)
+        mono_->record(machine.monoTextBytes());
+    if (inner_)
+        inner_->pictureDrawn(machine);
+}
+
+void PictureHost::finish(pc::Machine& machine)
+{
+    if (terminal_)
+        terminal_->leave();
+    if (window_)
+        window_->close();
+    if (mono_)
+        mono_->record(machine.monoTextBytes());
+}
+
+} // namespace host

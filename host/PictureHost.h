@@ -1,0 +1,83 @@
+// host/PictureHost.h
+// The host side of the board's pictures: shows graphics modes in a window or
+// in the terminal, names the picture in the title, keeps snapshots, shows the
+// monochrome screen and plays the speaker; text and keys go to the host it wraps.
+#pragma once
+
+#include "host/DisplaySettings.h"
+#include "host/Mono.h"
+#include "host/Picture.h"
+#include "host/Snapshot.h"
+#include "host/Sound.h"
+#include "host/Window.h"
+#include "pc/Machine.h"
+
+#include <chrono>
+#include <memory>
+#include <optional>
+#include <string>
+
+namespace host {
+
+/// Wraps the host that shows text and reads keys (`inner`, may be null) and
+/// adds everything about graphics modes, pictures and sound.
+class PictureHost final : public pc::MachineHost {
+public:
+    /// What the host is built from; `display` and `sound` are resolved (not Auto).
+    struct Setup {
+        DisplaySettings settings;
+        DisplayKind display = DisplayKind::None;
+        SoundKind sound = SoundKind::Off;
+        PictureOutput pictures;                   ///< for the terminal display
+        TerminalPicture::Writer terminalWriter;   ///< standard output when empty
+        int terminalFd = 1;                       ///< asked for the terminal's size
+        std::function<void()> bell;               ///< the terminal bell when empty
+    };
+
+    PictureHost(Setup setup, pc::MachineHost* inner);
+    ~PictureHost() override;
+
+    void keyboardPolled(pc::Machine& machine) override;
+    void keyboardWait(pc::Machine& machine) override;
+    void textScrolling(pc::Machine& machine, pc::TextScreen screen,
+                       std::span<const uint8_t> topRow) override;
+    void displayModeChanged(pc::Machine& machine) override;
+    void speakerChanged(pc::Machine& machine, uint16_t hertz) override;
+    void delay(pc::Machine& machine, uint16_t milliseconds) override;
+    void pictureStarted(pc::Machine& machine, std::string_view dosPath, unsigned place,
+                        unsigned count) override;
+    void pictureDrawn(pc::Machine& machine) override;
+
+    /// The run has ended: the terminal leaves graphics if it is still in
+    /// them, the window closes, the monochrome file gets its last screen.
+    void finish(pc::Machine& machine);
+
+    /// The title of the picture being shown ("NAME - 3 of 12 - description").
+    const std::string& title() const { return title_; }
+    const SnapshotSeries* snapshots() const { return snapshots_ ? &*snapshots_ : nullptr; }
+    const Sound& sound() const { return *sound_; }
+    /// Presentations of the board so far.
+    unsigned presentations() const { return presentations_; }
+
+private:
+    void present(pc::Machine& machine);
+    void showTitle();
+
+    Setup setup_;
+    pc::MachineHost* inner_;
+    std::unique_ptr<Window> window_;
+    std::unique_ptr<TerminalPicture> terminal_;
+    std::optional<SnapshotSeries> snapshots_;
+    std::unique_ptr<MonoDisplay> mono_;
+    std::unique_ptr<Sound> sound_;
+    std::string title_;
+    std::chrono::steady_clock::time_point nextPresent_{};
+    unsigned presentations_ = 0;
+};
+
+/// The description of `fileName` in the DESCRIPT.ION text `list` (one
+/// "name description" per line, the name possibly in double quotes, matched
+/// without regard to case); empty when it has none.
+std::string descriptionOf(std::string_view list, std::string_view fileName);
+
+} // namespace host

@@ -1,0 +1,76 @@
+// host/Snapshot.cpp
+// PNG output of the board's screen through libpng.
+#include "host/Snapshot.h"
+
+#include <png.h>
+
+#include <cstdio>
+#include <filesystem>
+
+namespace host {
+
+namespace {
+
+/// libpng reports errors through a longjmp; this is its target.
+struct PngWrite {
+    png_structp png = nullptr;
+    png_infop info = nullptr;
+    ~PngWrite() { png_destroy_write_struct(&png, &info); }
+};
+
+bool writeRows(std::FILE* file, unsigned width, unsigned height, std::span<const uint8_t> rgb)
+{
+    PngWrite write;
+    write.png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
+    if (!write.png)
+        return false;
+    write.info = png_create_info_struct(write.png);
+    if (!write.info)
+        return false;
+    if (setjmp(png_jmpbuf(write.png)))
+        return false;
+    png_init_io(write.png, file);
+    png_set_IHDR(write.png, write.info, width, height, 8, PNG_COLOR_TYPE_RGB, PNG_INTERLACE_NONE,
+                 PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
+    png_write_info(write.png, write.info);
+    for (unsigned y = 0; y < height; ++y)
+        png_write_row(write.png, rgb.data() + size_t(y) * width * 3);
+    png_write_end(write.png, nullptr);
+    return true;
+}
+
+} // namespace
+
+bool writePng(const std::string& path, unsigned width, unsigned height,
+              std::span<const uint8_t> rgb)
+{
+    if (width == 0 || height == 0 || rgb.size() != size_t(width) * height * 3)
+        return false;
+    std::FILE* file = std::fopen(path.c_str(), "wb");
+    if (!file)
+        return false;
+    const bool written = writeRows(file, width, height, rgb);
+    return std::fclose(file) == 0 && written;
+}
+
+std::string SnapshotSeries::nextPath() const
+{
+    char name[32];
+    std::snprintf(name, sizeof name, "screen-%03u.png", taken_ + 1);
+    return (std::filesystem::path(directory_) / name).string();
+}
+
+bool SnapshotSeries::take(const pc::SvgaBoard& board)
+{
+    const pc::DisplayMode& mode = board.mode();
+    if (!mode.graphics)
+        return false;
+    std::error_code ignored;
+    std::filesystem::create_directories(directory_, ignored);
+    if (!writePng(nextPath(), mode.width, mode.height, board.screenRgb()))
+        return false;
+    ++taken_;
+    return true;
+}
+
+} // namespace host

@@ -1,0 +1,259 @@
+// host/Window.cpp
+// The SDL2 window: texture upload, whole-number scaling and keys.
+#include "host/Window.h"
+
+#include <SDL.h>
+
+#include <algorithm>
+#include <cstring>
+#include <string>
+
+namespace host {
+
+namespace {
+
+/// Scan codes of the extended keys of a PC keyboard.
+uint8_t extendedScanCode(SDL_Keycode key)
+{
+    switch (key) {
+    case SDLK_F1: return 0x3B;
+    case SDLK_F2: return 0x3C;
+    case SDLK_F3: return 0x3D;
+    case SDLK_F4: return 0x3E;
+    case SDLK_F5: return 0x3F;
+    case SDLK_F6: return 0x40;
+    case SDLK_F7: return 0x41;
+    case SDLK_F8: return 0x42;
+    case SDLK_F9: return 0x43;
+    case SDLK_F10: return 0x44;
+    case SDLK_F11: return 0x85;
+    case SDLK_F12: return 0x86;
+    case SDLK_HOME: return 0x47;
+    case SDLK_UP: return 0x48;
+    case SDLK_PAGEUP: return 0x49;
+    case SDLK_LEFT: return 0x4B;
+    case SDLK_RIGHT: return 0x4D;
+    case SDLK_END: return 0x4F;
+    case SDLK_DOWN: return 0x50;
+    case SDLK_PAGEDOWN: return 0x51;
+    case SDLK_INSERT: return 0x52;
+    case SDLK_DELETE: return 0x53;
+    default: return 0;
+    }
+}
+
+} // namespace
+
+std::vector<uint8_t> keysOfEvent(const SDL_Event& event)
+{
+    std::vector<uint8_t> keys;
+    switch (event.type) {
+    case SDL_QUIT:
+        keys.push_back(27);
+        break;
+    case SDL_WINDOWEVENT:
+        if (event.window.event == SDL_WINDOWEVENT_CLOSE)
+            keys.push_back(27);
+        break;
+    case SDL_TEXTINPUT:
+        // Printable keys; only those a DOS keyboard has in plain ASCII.
+        for (const char* c = event.text.text; *c; ++c)
+            if (uint8_t(*c) >= 0x20 && uint8_t(*c) < 0x7F)
+                keys.push_back(uint8_t(*c));
+        break;
+    case SDL_KEYDOWN: {
+        const SDL_Keycode key = event.key.keysym.sym;
+        const uint16_t modifiers = event.key.keysym.mod;
+        if (modifiers & KMOD_ALT)
+            break;
+        if (key == SDLK_ESCAPE)
+            keys.push_back(27);
+        else if (key == SDLK_RETURN || key == SDLK_KP_ENTER)
+            keys.push_back(13);
+        else if (key == SDLK_BACKSPACE)
+            keys.push_back(8);
+        else if (key == SDLK_TAB)
+            keys.push_back(9);
+        else if ((modifiers & KMOD_CTRL) && key >= SDLK_a && key <= SDLK_z)
+            keys.push_back(uint8_t(key - SDLK_a + 1));
+        else if (const uint8_t scan = extendedScanCode(key)) {
+            keys.push_back(0);
+            keys.push_back(scan);
+        }
+        break;
+    }
+    default:
+        break;
+    }
+    return keys;
+}
+
+bool Window::displayReachable()
+{
+    // The terminal host handles signals; SDL must not take them over.
+    SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
+    if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0)
+        return false;
+    const char* driver = SDL_GetCurrentVideoDriver();
+    const bool real =
+        driver && std::strcmp(driver, "offscreen") != 0 && std::strcmp(driver, "dummy") != 0;
+    if (!real)
+        SDL_QuitSubSystem(SDL_INIT_VIDEO);
+    return real;
+}
+
+Window::Window()
+{
+    SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
+    SDL_InitSubSystem(SDL_INIT_VIDEO);
+}
+
+Window::~Window()
+{
+    close();
+    SDL_QuitSubSystem(SDL_INIT_VIDEO);
+}
+
+bool Window::open(const pc::DisplayMode& mode, std::string_view title)
+{
+    if (!mode.graphics || mode.width == 0 || mode.height == 0)
+        return false;
+    if (window_ && mode.width == width_ && mode.height == height_ &&
+        mode.bytesPerPixel == bytesPerPixel_)
+        return true;
+    if (!window_) {
+        // The largest whole-number scale that fits the desktop comfortably.
+        int scale = 1;
+        SDL_DisplayMode desktop;
+        if (SDL_GetDesktopDisplayMode(0, &desktop) == 0)
+            scale = std::max(1, std::min(desktop.w * 9 / 10 / mode.width,
+                                         desktop.h * 9 / 10 / mode.height));
+        const std::string name(title);
+        window_ = SDL_CreateWindow(name.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
+                                   mode.width * scale, mode.height * scale, SDL_WINDOW_RESIZABLE);
+        if (!window_)
+            return false;
+        renderer_ = SDL_CreateRenderer(window_, -1, 0);
+        if (!renderer_) {
+            close();
+            return false;
+        }
+        SDL_StartTextInput();
+    } else {
+        SDL_SetWindowSize(window_, mode.width, mode.height);
+    }
+    if (texture_)
+        SDL_DestroyTexture(texture_);
+    SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "nearest");
+    texture_ = SDL_CreateTexture(renderer_,
+                                 mode.bytesPerPixel == 2 ? SDL_PIXELFORMAT_RGB555
+                                                         : SDL_PIXELFORMAT_RGB24,
+                                 SDL_TEXTUREACCESS_STREAMING, mode.width, mode.height);
+    if (!texture_) {
+        close();
+        return false;
+    }
+    SDL_RenderSetLogicalSize(renderer_, mode.width, mode.height);
+    SDL_RenderSetIntegerScale(renderer_, SDL_TRUE);
+    width_ = mode.width;
+    height_ = mode.height;
+    bytesPerPixel_ = mode.bytesPerPixel;
+    return true;
+}
+
+void Window::close()
+{
+    if (texture_)
+        SDL_DestroyTexture(texture_);
+    if (renderer_)
+        SDL_DestroyRenderer(renderer_);
+    if (window_) {
+        SDL_StopTextInput();
+        SDL_DestroyWindow(window_);
+    }
+    texture_ = nullptr;
+    renderer_ = nullptr;
+    window_ = nullptr;
+    width_ = height_ = 0;
+}
+
+void Window::present(const pc::SvgaBoard& board)
+{
+    const pc::DisplayMode& mode = board.mode();
+    if (!texture_ || mode.width != width_ || mode.height != height_ ||
+        mode.bytesPerPixel != bytesPerPixel_)
+        return;
+    const size_t frameBytes = size_t(mode.width) * mode.height * mode.bytesPerPixel;
+    if (mode.bytesPerPixel == 2 && frameBytes <= board.memory().size()) {
+        // 15-bit memory is already RGB555, little-endian words.
+        SDL_UpdateTexture(texture_, nullptr, board.memory().data(), mode.width * 2);
+    } else if (mode.bytesPerPixel == 2) {
+        // Larger than memory: the board's own view, which wraps around.
+        const std::vector<uint8_t> rgb = board.screenRgb();
+        std::vector<uint16_t> words(size_t(mode.width) * mode.height);
+        for (size_t p = 0; p < words.size(); ++p)
+            words[p] = uint16_t((rgb[p * 3] >> 3) << 10 | (rgb[p * 3 + 1] >> 3) << 5 |
+                                rgb[p * 3 + 2] >> 3);
+        SDL_UpdateTexture(texture_, nullptr, words.data(), mode.width * 2);
+    } else {
+        const std::vector<uint8_t> rgb = board.screenRgb();
+        SDL_UpdateTexture(texture_, nullptr, rgb.data(), mode.width * 3);
+    }
+    redraw();
+}
+
+void Window::redraw()
+{
+    if (!renderer_)
+        return;
+    SDL_SetRenderDrawColor(renderer_, 0, 0, 0, 255);
+    SDL_RenderClear(renderer_);
+    SDL_RenderCopy(renderer_, texture_, nullptr, nullptr);
+    SDL_RenderPresent(renderer_);
+}
+
+void Window::setTitle(std::string_view title)
+{
+    if (window_)
+        SDL_SetWindowTitle(window_, std::string(title).c_str());
+}
+
+bool Window::handle(const SDL_Event& event, const std::function<void(uint8_t)>& key)
+{
+    if (event.type == SDL_KEYDOWN && event.key.keysym.sym == SDLK_RETURN &&
+        (event.key.keysym.mod & KMOD_ALT) && window_) {
+        // Alt+Enter switches full screen on and off.
+        const bool full = SDL_GetWindowFlags(window_) & SDL_WINDOW_FULLSCREEN_DESKTOP;
+        SDL_SetWindowFullscreen(window_, full ? 0 : SDL_WINDOW_FULLSCREEN_DESKTOP);
+        return false;
+    }
+    if (event.type == SDL_WINDOWEVENT && (event.window.event == SDL_WINDOWEVENT_EXPOSED ||
+                                          event.window.event == SDL_WINDOWEVENT_SIZE_CHANGED))
+        redraw();
+    const std::vector<uint8_t> keys = keysOfEvent(event);
+    for (uint8_t k : keys)
+        key(k);
+    return !keys.empty();
+}
+
+bool Window::pollEvents(const std::function<void(uint8_t)>& key)
+{
+    bool any = false;
+    SDL_Event event;
+    while (SDL_PollEvent(&event))
+        any = handle(event, key) || any;
+    return any;
+}
+
+void Window::waitForKey(const pc::SvgaBoard& board, const std::function<void(uint8_t)>& key)
+{
+    present(board);
+    SDL_Event event;
+    bool got = false;
+    while (!got && SDL_WaitEvent(&event))
+        got = handle(event, key);
+    // A key typed together with others: take them too.
+    pollEvents(key);
+}
+
+} // namespace host
