@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 
 struct BlockNode {
     uint8_t* data = nullptr;
@@ -17,6 +18,10 @@ public:
     ~BlockList() { clearList(); }
     BlockList(const BlockList&) = delete;
     BlockList& operator=(const BlockList&) = delete;
+
+    /// What happens when a node or block cannot be allocated; it must not
+    /// return. Without one the program aborts.
+    void setAllocationFailure(std::function<void()> handler) { failure_ = std::move(handler); }
 
     /// Appends a copy of `count` bytes; the new node becomes current.
     BlockNode* append(const uint8_t* bytes, uint16_t count);
@@ -40,4 +45,7 @@ private:
     BlockNode* head_ = nullptr;
     BlockNode* current_ = nullptr;
     BlockNode* tail_ = nullptr;
+    std::function<void()> failure_;
+
+    uint8_t* allocateBlock(uint16_t size);
 };

@@ -1,5 +1,223 @@
 // driver/ConvertJob.cpp
-// /CONV: every displayable picture that is not native is written as ORX.
+// /CONV: every displayable picture that is not native is written as ORX
+// beside its source, with the progress box and the size summary.
 #include "driver/Jobs.h"
 
-void convertAll(Run&, const FileTable&, TextConsole&, Options) {} // FIXME: conversion not built yet
+#include "image/Image.h"
+#include "text/ConversionBox.h"
+
+#include <cstdio>
+#include <filesystem>
+#include <string>
+#include <system_error>
+#include <unistd.h>
+
+namespace {
+
+constexpr uint8_t ValueColour = 0x7E;
+constexpr uint8_t SummaryLabel = 0x02;
+constexpr uint8_t SummaryValue = 0x0E;
+
+/// The run totals.
+struct Totals {
+    uint16_t files = 0;
+    uint32_t sourceSize = 0;
+    uint32_t convertedSize = 0;
+};
+
+const char* depthText(ColorDepth depth)
+{
+    switch (depth) {
+    case Depth8:
+        return "256  ";
+    case Depth15:
+        return "32768";
+    case Depth24:
+        return "16.8m";
+    default:
+        return "";
+    }
+}
+
+const char* compressionText(uint8_t compression)
+{
+    switch (compression) {
+    case 0:
+        return "None";
+    case 1:
+        return "RLE ";
+    default:
+        return "";
+    }
+}
+
+/// Writes the facts of one image into its column of the box.
+void showFacts(TextConsole& console, const ConversionCells& cells, uint8_t offset,
+               const Image& image)
+{
+    char text[80];
+    auto put = [&](const CellPosition& cell) {
+        console.moveTo(uint8_t(cell.column + offset), cell.row);
+        console.writeStringAttr(ValueColour, text);
+    };
+    std::snprintf(text, sizeof text, "%-14s", image.fileName().c_str());
+    put(cells.nameCell);
+    std::snprintf(text, sizeof text, "%-9s", image.shortName().c_str());
+    put(cells.typeCell);
+    std::snprintf(text, sizeof text, "%dx%-d    ", image.width(), image.height());
+    put(cells.resolutionCell);
+    std::snprintf(text, sizeof text, "%s", depthText(image.depth()));
+    put(cells.colorsCell);
+    std::snprintf(text, sizeof text, "%s", compressionText(image.compression()));
+    put(cells.compressionCell);
+}
+
+/// The DOS path of the directory part of `path`: everything up to and with its
+/// last separator (or drive colon).
+std::string directoryOf(const std::string& path)
+{
+    const size_t cut = path.find_last_of("\\/:");
+    return cut == std::string::npos ? std::string() : path.substr(0, cut + 1);
+}
+
+/// A new, empty file beside the destination to write into, created so that it
+/// cannot clash with another; its DOS and host paths. False when none can be
+/// made.
+bool createTemporary(pc::Pc& pc, const std::string& outputPath, std::string& dosPath,
+                     std::string& hostPath)
+{
+    const std::string directory = directoryOf(outputPath);
+    for (unsigned attempt = 0; attempt < 100; ++attempt) {
+        // Upper case throughout, so that the name survives the image's own
+        // upper-casing of paths; the leading dot keeps it out of file searches.
+        dosPath = directory + ".QVX" + std::to_string(getpid()) + "_" + std::to_string(attempt) +
+                  ".TMP";
+        hostPath = pc.dos.hostPath(dosPath);
+        if (std::FILE* file = std::fopen(hostPath.c_str(), "wbx")) {
+            std::fclose(file);
+            return true;
+        }
+    }
+    return false;
+}
+
+/// Whether the two DOS paths name one and the same existing host file.
+bool sameFile(pc::Pc& pc, const std::string& first, const std::string& second)
+{
+    std::error_code error;
+    return std::filesystem::equivalent(pc.dos.hostPath(first), pc.dos.hostPath(second), error) &&
+           !error;
+}
+
+[[noreturn]] void writeFailed(Run& run, const std::string& temporary)
+{
+    std::error_code ignored;
+    std::filesystem::remove(temporary, ignored);
+    run.reporter.raise(1, nullptr, 0, "Could not write destination file!\n");
+}
+
+/// Converts one entry; the totals are updated in place.
+void convertFile(Run& run, const std::string& sourcePath, const std::string& outputPath,
+                 TextConsole& console, const Options& options, const ConversionCells& cells,
+                 Totals& totals)
+{
+    Image source(run.images);
+    Image destination(run.images);
+
+    source.setFileName(sourcePath);
+    if (!source.open(OpenForReading))
+        run.reporter.raise(1, nullptr, 0, "Could not open input file!\n");
+    source.identify();
+    if (!source.isDisplayable() || source.type() == NativeType)
+        return;
+    // A native animation is converted, but never over itself: the output would
+    // destroy the very file being read.
+    if (sameFile(run.pc, sourcePath, outputPath))
+        return;
+
+    ++totals.files;
+    destination.prepareForWriting(source.height(), source.width(), options.colors, options.rle,
+                                  NativeType);
+
+    // The output is written beside the destination and put in its place only
+    // when complete, so that a failed write leaves an earlier file intact.
+    std::string temporaryDos;
+    std::string temporaryHost;
+    if (!createTemporary(run.pc, outputPath, temporaryDos, temporaryHost))
+        run.reporter.raise(1, nullptr, 0, "Could not open destination file!\n");
+    destination.setFileName(temporaryDos);
+    if (!destination.open(OpenForWriting)) {
+        std::error_code ignored;
+        std::filesystem::remove(temporaryHost, ignored);
+        run.reporter.raise(1, nullptr, 0, "Could not open destination file!\n");
+    }
+    destination.setFileName(outputPath); // the box shows the destination's own name
+    destination.writeHeader(options);
+
+    showFacts(console, cells, 0, source);
+    showFacts(console, cells, ConversionCells::DestinationOffset, destination);
+    console.moveTo(cells.currentLineCell.column, cells.currentLineCell.row);
+    console.writeStringAttr(ValueColour, "0000");
+
+    bool written = true;
+    while (written && source.readLine()) {
+        char number[8];
+        std::snprintf(number, sizeof number, "%04d", source.lineIndex());
+        console.moveTo(cells.currentLineCell.column, cells.currentLineCell.row);
+        console.writeString(number);
+        destination.convertLine24(source.line24());
+        written = destination.writeNativeLine();
+    }
+    std::FILE* file = destination.file();
+    if (!file || std::fflush(file) != 0 || std::ferror(file))
+        written = false;
+
+    source.close();
+    destination.close();
+    if (!written)
+        writeFailed(run, temporaryHost);
+    std::error_code error;
+    std::filesystem::rename(temporaryHost, run.pc.dos.hostPath(outputPath), error);
+    if (error)
+        writeFailed(run, temporaryHost);
+
+    destination.setFileName(outputPath);
+    source.setFileName(sourcePath);
+    totals.sourceSize += source.fileSize();
+    totals.convertedSize += destination.fileSize();
+}
+
+} // namespace
+
+void convertAll(Run& run, const FileTable& table, TextConsole& console, Options options)
+{
+    Totals totals;
+    ConversionCells cells;
+    showConversionBox(console, cells);
+
+    for (const FileEntry& entry : table) {
+        const std::string outputPath = entry.drive + entry.dir + entry.name + ".ORX";
+        convertFile(run, entry.path, outputPath, console, options, cells, totals);
+    }
+
+    console.setCursor(cells.belowCell.column, cells.belowCell.row);
+    console.setCenterWidth(0);
+
+    char text[40];
+    console.writeStringAttr(SummaryLabel, "\n\n\nNumber of Files: ");
+    std::snprintf(text, sizeof text, "%d\n", totals.files);
+    console.writeStringAttr(SummaryValue, text);
+    console.writeStringAttr(SummaryLabel, "Original Size  : ");
+    std::snprintf(text, sizeof text, "%ld\n", long(int32_t(totals.sourceSize)));
+    console.writeStringAttr(SummaryValue, text);
+    console.writeStringAttr(SummaryLabel, "Converted Size : ");
+    std::snprintf(text, sizeof text, "%ld\n", long(int32_t(totals.convertedSize)));
+    console.writeStringAttr(SummaryValue, text);
+    console.writeStringAttr(SummaryLabel, "Compression    : ");
+    // NOTE: with nothing converted there is no ratio; the line shows 0.0%!.
+    const double ratio = totals.sourceSize == 0 ? 0.0
+                                                : double(totals.convertedSize) /
+                                                      double(totals.sourceSize) * 100.0;
+    std::snprintf(text, sizeof text, "%2.1f%%!\n", ratio);
+    console.writeStringAttr(SummaryValue, text);
+}

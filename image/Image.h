@@ -143,4 +143,11 @@ private:
     TextConsole* console_ = nullptr;
     /// Pixels of the current line already filled by the run-length readers.
     uint16_t fillPosition_ = 0;
+    /// Targa layout, taken from the header at the first line of an opening:
+    /// bytes per pixel (0: a depth without a reader) and the descriptor byte.
+    uint8_t targaPixelBytes_ = 0;
+    uint8_t targaDescriptor_ = 0;
+    /// One raw Targa line as it is in the file.
+    Bytes targaLine_;
+    size_t targaLineSize_ = 0;
 };

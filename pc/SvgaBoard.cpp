@@ -42,16 +42,18 @@ constexpr uint8_t widen6(unsigned v) { return uint8_t((v << 2) | (v >> 4)); }
 SvgaBoard::SvgaBoard(BoardKind kind) : kind_(kind), memory_(MemorySize, 0) {}
 
 void SvgaBoard::setGraphics(uint16_t biosMode, uint16_t width, uint16_t height,
-                            uint8_t bytesPerPixel)
+                            uint8_t bytesPerPixel, bool clear)
 {
     mode_ = {biosMode, true, width, height, bytesPerPixel};
-    std::fill(memory_.begin(), memory_.end(), 0);
+    if (clear)
+        std::fill(memory_.begin(), memory_.end(), 0);
     writeBank_ = readBank_ = 0;
 }
 
 bool SvgaBoard::setStandardMode(uint8_t mode)
 {
-    if (mode == 0x02 || mode == 0x03 || mode == 0x07) {
+    // The text modes: 40 and 80 columns, colour and monochrome.
+    if (mode <= 0x03 || mode == 0x07) {
         mode_ = {mode, false, 0, 0, 0};
         writeBank_ = readBank_ = 0;
         return true;
@@ -79,7 +81,8 @@ bool SvgaBoard::setVesaMode(uint16_t mode)
     const ModeShape* shape = findMode(VesaModes, uint16_t(mode & 0x7FFF));
     if (!shape)
         return false;
-    setGraphics(shape->number, shape->width, shape->height, 1);
+    // Bit 15 set keeps the memory as it is.
+    setGraphics(shape->number, shape->width, shape->height, 1, (mode & 0x8000) == 0);
     return true;
 }
 

@@ -43,7 +43,7 @@ public:
     bool setStandardMode(uint8_t mode);
     /// ET-4000 BIOS function 10F0h.
     bool setHiColorMode(uint8_t mode);
-    /// VESA function 4F02h (only with a VESA BIOS).
+    /// VESA function 4F02h (only with a VESA BIOS); bit 15 set keeps memory.
     bool setVesaMode(uint16_t mode);
 
     /// Port 3CDh: write bank in bits 0-3, read bank in bits 4-7.
@@ -68,7 +68,8 @@ public:
     std::vector<uint8_t> screenRgb() const;
 
 private:
-    void setGraphics(uint16_t biosMode, uint16_t width, uint16_t height, uint8_t bytesPerPixel);
+    void setGraphics(uint16_t biosMode, uint16_t width, uint16_t height, uint8_t bytesPerPixel,
+                     bool clear = true);
 
     BoardKind kind_;
     DisplayMode mode_;
