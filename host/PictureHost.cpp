@@ -2,8 +2,11 @@
 // Graphics modes, titles, snapshots, the monochrome screen and sound on the host.
 #include "host/PictureHost.h"
 
+#include <unistd.h>
+
 #include <algorithm>
 #include <cctype>
+#include <cstdlib>
 #include <cstdio>
 #include <fstream>
 #include <sstream>
@@ -70,6 +73,28 @@ std::string descriptionOf(std::string_view list, std::string_view fileName)
         return std::string(rest.substr(0, rest.find('\x04')));
     }
     return {};
+}
+
+PictureHost::Setup pictureSetup(const DisplaySettings& settings)
+{
+    PictureHost::Setup setup;
+    setup.settings = settings;
+    HostFacts facts;
+    if (settings.display == DisplayKind::Auto || settings.display == DisplayKind::Window)
+        facts.windowReachable = Window::displayReachable();
+    facts.outputIsTerminal = isatty(STDOUT_FILENO);
+    if (const char* term = std::getenv("TERM"))
+        facts.term = term;
+    setup.display = chooseDisplay(settings, facts);
+    if (setup.display == DisplayKind::Window && !facts.windowReachable) {
+        std::fprintf(stderr, "quarvix: no display for a window\n");
+        setup.display = DisplayKind::None;
+    }
+    setup.sound = chooseSound(settings, setup.display);
+    if (setup.display == DisplayKind::Terminal)
+        setup.pictures = choosePictureOutput(settings.pixels);
+    setup.terminalFd = STDOUT_FILENO;
+    return setup;
 }
 
 PictureHost::PictureHost(Setup setup, pc::MachineHost* inner)

@@ -75,6 +75,11 @@ private:
     unsigned presentations_ = 0;
 };
 
+/// The host's setup from the settings: the display and sound resolved
+/// against the host (a window is tried only when the display may be one), and
+/// the terminal's picture output from its environment. Standard output is the terminal.
+PictureHost::Setup pictureSetup(const DisplaySettings& settings);
+
 /// The description of `fileName` in the DESCRIPT.ION text `list` (one
 /// "name description" per line, the name possibly in double quotes, matched
 /// without regard to case); empty when it has none.
