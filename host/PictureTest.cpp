@@ -1,0 +1,147 @@
+// host/PictureTest.cpp
+// Terminal pictures: the choice of output, fitting, half blocks, and the
+// alternate screen around a run in a graphics mode.
+#include "host/Picture.h"
+#include "host/PictureHost.h"
+#include "tests/support/MachineFixture.h"
+
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <iterator>
+#include <map>
+
+namespace host {
+namespace {
+
+using testing_support::runQuarvix;
+using testing_support::TempDir;
+
+Environment fakeEnvironment(const std::map<std::string, std::string>& values)
+{
+    return [values](const char* name) -> const char* {
+        const auto found = values.find(name);
+        return found == values.end() ? nullptr : found->second.c_str();
+    };
+}
+
+TEST(Picture, OutputChosenFromTheEnvironmentOrTheSetting)
+{
+    const auto xterm256 = fakeEnvironment({{"TERM", "screen-256color"}});
+    EXPECT_EQ(choosePictureOutput(PixelKind::Auto, fakeEnvironment({{"TERM", "linux"}})).colours,
+              TerminalColours::Colours16);
+    EXPECT_EQ(choosePictureOutput(PixelKind::HalfBlocks, xterm256).pixels, PixelKind::HalfBlocks);
+    EXPECT_EQ(choosePictureOutput(PixelKind::Auto, xterm256).colours, TerminalColours::Colours240);
+    EXPECT_EQ(choosePictureOutput(PixelKind::Auto, fakeEnvironment({{"TERM", "xterm"},
+                                                                    {"COLORTERM", "truecolor"}}))
+                  .colours,
+              TerminalColours::TrueColour);
+    if (!haveChafa()) {
+        EXPECT_EQ(choosePictureOutput(PixelKind::Kitty, xterm256).pixels, PixelKind::HalfBlocks);
+        return;
+    }
+    EXPECT_EQ(choosePictureOutput(PixelKind::Auto, xterm256).pixels, PixelKind::Symbols);
+    EXPECT_EQ(choosePictureOutput(PixelKind::Auto, fakeEnvironment({{"TERM", "xterm-kitty"}})).pixels,
+              PixelKind::Kitty);
+    EXPECT_EQ(choosePictureOutput(PixelKind::Auto, fakeEnvironment({{"TERM", "mlterm"}})).pixels,
+              PixelKind::Sixel);
+    EXPECT_EQ(choosePictureOutput(PixelKind::Sixel, xterm256).pixels, PixelKind::Sixel);
+}
+
+TEST(Picture, FitKeepsTheAspectAndCentres)
+{
+    struct Case {
+        const char* name;
+        unsigned width, height;
+        CellArea area;
+        unsigned spare;
+        PicturePlace expected;
+    } cases[] = {
+        // 800 x 600 into 80 x 24 cells of 10 x 20: limited by the height.
+        {"by height", 800, 600, {80, 24, 10, 20}, 0, {8, 0, 64, 24}},
+        // A wide picture is limited by the width and centred vertically.
+        {"by width", 1000, 100, {80, 24, 10, 20}, 0, {0, 10, 80, 4}},
+        {"spare row", 800, 600, {80, 25, 10, 20}, 1, {8, 0, 64, 24}},
+        {"square cells", 320, 200, {100, 50, 8, 8}, 0, {10, 0, 80, 50}},
+        {"tiny", 1, 1000, {80, 24, 10, 20}, 0, {39, 0, 1, 24}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(fitPicture(c.width, c.height, c.area, c.spare), c.expected);
+    }
+}
+
+TEST(Picture, HalfBlocksAverageTwoRowsPerCell)
+{
+    // 2 x 4 pixels into 1 x 2 cells: each half of a cell averages two pixels.
+    const std::vector<uint8_t> rgb = {
+        0x10, 0x20, 0x30, 0x30, 0x40, 0x50, // row 0
+        0x10, 0x20, 0x30, 0x30, 0x40, 0x50, // row 1: top of cell 1 is (20,30,40)
+        0xFF, 0x00, 0x00, 0xFF, 0x00, 0x00, // row 2
+        0x00, 0x00, 0xFF, 0x00, 0x00, 0xFF, // row 3
+    };
+    const std::string out = renderHalfBlocks(rgb, 2, 4, {3, 1, 1, 2}, TerminalColours::TrueColour);
+    EXPECT_EQ(out, "\x1b[2;4H\x1b[38;2;32;48;64m\x1b[48;2;32;48;64m\xE2\x96\x80\x1b[0m"
+                   "\x1b[3;4H\x1b[38;2;255;0;0m\x1b[48;2;0;0;255m\xE2\x96\x80\x1b[0m");
+    EXPECT_EQ(renderHalfBlocks(rgb, 2, 4, {0, 0, 1, 1}, TerminalColours::Colours240),
+              "\x1b[1;1H\x1b[38;5;23m\x1b[48;5;90m\xE2\x96\x80\x1b[0m");
+    EXPECT_EQ(renderHalfBlocks(rgb, 2, 5, {0, 0, 1, 1}, TerminalColours::TrueColour), "")
+        << "too few pixels for the size";
+}
+
+/// Runs the program with the picture host in the terminal, half blocks, and
+/// returns what it wrote to the terminal.
+std::string terminalOutput(const std::vector<std::string>& arguments,
+                           const std::string& directory = ".")
+{
+    std::string written;
+    PictureHost::Setup setup;
+    setup.display = DisplayKind::Terminal;
+    setup.pictures = {PixelKind::HalfBlocks, TerminalColours::TrueColour};
+    setup.terminalWriter = [&](std::string_view text) { written += text; };
+    setup.terminalFd = -1;
+    pc::MachineConfig config;
+    config.currentDirectory = directory;
+    pc::Machine machine(config);
+    PictureHost host(setup, nullptr);
+    machine.setHost(&host);
+    runQuarvix(machine, arguments);
+    host.finish(machine);
+    return written;
+}
+
+TEST(Picture, GraphicsAreShownInTheAlternateScreenWithTheTitle)
+{
+    TempDir dir;
+    std::ifstream sample(QUARVIX_SOURCE_DIR "/samples/ROSE.TGA", std::ios::binary);
+    ASSERT_TRUE(sample);
+    const std::string targa((std::istreambuf_iterator<char>(sample)), {});
+    dir.write("ONE.TGA", targa);
+    dir.write("TWO.TGA", targa);
+    dir.write("DESCRIPT.ION", "one.tga The first one\r\n\"two.tga\" Second\x04more\r\n");
+
+    const std::string out = terminalOutput({"*.TGA", "/PAUSE:-", "/SOUND:-"}, dir.path());
+    const size_t enter = out.find("\x1b[?1049h");
+    const size_t leave = out.find("\x1b[?1049l");
+    ASSERT_NE(enter, std::string::npos);
+    ASSERT_NE(leave, std::string::npos);
+    EXPECT_LT(enter, leave);
+    EXPECT_EQ(out.find("\x1b[?1049h", enter + 1), std::string::npos) << "entered once per run";
+    EXPECT_EQ(out.rfind("\x1b[23;2t"), out.size() - 7) << "the title comes back last";
+    const size_t first = out.find("\x1b]2;ONE.TGA - 1 of 2 - The first one\x07");
+    const size_t second = out.find("\x1b]2;TWO.TGA - 2 of 2 - Second\x07");
+    EXPECT_LT(enter, first);
+    EXPECT_LT(first, second);
+    EXPECT_LT(second, leave);
+    // Every wait presents the whole picture: with /PAUSE:- there is none, but
+    // the picture was still presented from the keyboard polls.
+    EXPECT_NE(out.find("\xE2\x96\x80"), std::string::npos);
+}
+
+TEST(Picture, NoTerminalOutputWithoutGraphics)
+{
+    EXPECT_EQ(terminalOutput({"/?"}), "");
+}
+
+} // namespace
+} // namespace host
