@@ -5,6 +5,7 @@
 #include <SDL.h>
 
 #include <algorithm>
+#include <array>
 #include <cstring>
 #include <string>
 
@@ -145,10 +146,8 @@ bool Window::open(const pc::DisplayMode& mode, std::string_view title)
     if (texture_)
         SDL_DestroyTexture(texture_);
     SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "nearest");
-    texture_ = SDL_CreateTexture(renderer_,
-                                 mode.bytesPerPixel == 2 ? SDL_PIXELFORMAT_RGB555
-                                                         : SDL_PIXELFORMAT_RGB24,
-                                 SDL_TEXTUREACCESS_STREAMING, mode.width, mode.height);
+    texture_ = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_RGB888, SDL_TEXTUREACCESS_STREAMING,
+                                 mode.width, mode.height);
     if (!texture_) {
         close();
         return false;
@@ -183,22 +182,40 @@ void Window::present(const pc::SvgaBoard& board)
     if (!texture_ || mode.width != width_ || mode.height != height_ ||
         mode.bytesPerPixel != bytesPerPixel_)
         return;
-    const size_t frameBytes = size_t(mode.width) * mode.height * mode.bytesPerPixel;
-    if (mode.bytesPerPixel == 2 && frameBytes <= board.memory().size()) {
-        // 15-bit memory is already RGB555, little-endian words.
-        SDL_UpdateTexture(texture_, nullptr, board.memory().data(), mode.width * 2);
-    } else if (mode.bytesPerPixel == 2) {
-        // Larger than memory: the board's own view, which wraps around.
-        const std::vector<uint8_t> rgb = board.screenRgb();
-        std::vector<uint16_t> words(size_t(mode.width) * mode.height);
-        for (size_t p = 0; p < words.size(); ++p)
-            words[p] = uint16_t((rgb[p * 3] >> 3) << 10 | (rgb[p * 3 + 1] >> 3) << 5 |
-                                rgb[p * 3 + 2] >> 3);
-        SDL_UpdateTexture(texture_, nullptr, words.data(), mode.width * 2);
+    void* pixels = nullptr;
+    int pitch = 0;
+    if (SDL_LockTexture(texture_, nullptr, &pixels, &pitch) != 0)
+        return;
+    // NOTE: the window converts with the board's own rules, so that it shows
+    // exactly the colours of a snapshot; SDL's widening of RGB555 rounds
+    // differently.
+    std::array<uint32_t, 256> colours;
+    if (mode.bytesPerPixel == 1) {
+        for (unsigned i = 0; i < 256; ++i) {
+            const auto dac = board.dac(uint8_t(i));
+            auto widen = [](uint8_t v) { return uint32_t(v << 2 | v >> 4); };
+            colours[i] = widen(dac[0]) << 16 | widen(dac[1]) << 8 | widen(dac[2]);
+        }
     } else {
-        const std::vector<uint8_t> rgb = board.screenRgb();
-        SDL_UpdateTexture(texture_, nullptr, rgb.data(), mode.width * 3);
+        for (unsigned v = 0; v < 32; ++v)
+            colours[v] = v << 3 | v >> 2;
     }
+    const std::span<const uint8_t> memory = board.memory();
+    const size_t size = memory.size();
+    size_t at = 0;
+    for (unsigned y = 0; y < mode.height; ++y) {
+        auto* row = reinterpret_cast<uint32_t*>(static_cast<uint8_t*>(pixels) + size_t(y) * pitch);
+        if (mode.bytesPerPixel == 1) {
+            for (unsigned x = 0; x < mode.width; ++x, at = at + 1 == size ? 0 : at + 1)
+                row[x] = colours[memory[at]];
+        } else {
+            for (unsigned x = 0; x < mode.width; ++x, at = (at + 2) % size) {
+                const unsigned v = memory[at] | memory[(at + 1) % size] << 8;
+                row[x] = colours[v >> 10 & 31] << 16 | colours[v >> 5 & 31] << 8 | colours[v & 31];
+            }
+        }
+    }
+    SDL_UnlockTexture(texture_);
     redraw();
 }
 

@@ -1,0 +1,232 @@
+// tests/WindowEndToEndTest.cpp
+// Quarvix in a real window on a virtual X display: the window shows the
+// picture exactly as the board does, and keys typed into it reach the program.
+#include "tests/support/MachineFixture.h"
+
+#include <gtest/gtest.h>
+
+#include <fcntl.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
+#include <iterator>
+#include <string>
+#include <thread>
+
+namespace {
+
+using testing_support::TempDir;
+using namespace std::chrono_literals;
+
+bool have(const char* program)
+{
+    return std::system(("command -v " + std::string(program) + " >/dev/null 2>&1").c_str()) == 0;
+}
+
+/// Output of a shell command, trailing newline removed.
+std::string capture(const std::string& command)
+{
+    std::string out;
+    if (std::FILE* pipe = popen(command.c_str(), "r")) {
+        char buffer[4096];
+        for (size_t n; (n = std::fread(buffer, 1, sizeof buffer, pipe)) > 0;)
+            out.append(buffer, n);
+        pclose(pipe);
+    }
+    while (!out.empty() && (out.back() == '\n' || out.back() == '\r'))
+        out.pop_back();
+    return out;
+}
+
+/// Polls `done` every 50 ms for up to `limit`.
+template <typename Done>
+bool eventually(Done done, std::chrono::milliseconds limit = 20s)
+{
+    for (auto end = std::chrono::steady_clock::now() + limit;
+         std::chrono::steady_clock::now() < end; std::this_thread::sleep_for(50ms))
+        if (done())
+            return true;
+    return done();
+}
+
+/// A virtual X server on a free display, stopped with the object.
+class VirtualDisplay {
+public:
+    VirtualDisplay()
+    {
+        int fds[2];
+        if (pipe(fds) != 0)
+            return;
+        pid_ = fork();
+        if (pid_ == 0) {
+            dup2(fds[1], 3);
+            const int null = open("/dev/null", O_WRONLY);
+            dup2(null, 1);
+            dup2(null, 2);
+            execlp("Xvfb", "Xvfb", "-displayfd", "3", "-screen", "0", "1024x768x24", "-nolisten",
+                   "tcp", static_cast<char*>(nullptr));
+            _exit(127);
+        }
+        close(fds[1]);
+        char number[16] = {};
+        const ssize_t n = read(fds[0], number, sizeof number - 1);
+        close(fds[0]);
+        if (n > 0)
+            name_ = ":" + std::string(number, size_t(n - (number[n - 1] == '\n')));
+        // Ready when a client gets an answer.
+        if (!name_.empty() &&
+            !eventually([&] {
+                return std::system(("DISPLAY=" + name_ +
+                                    " xdotool getdisplaygeometry >/dev/null 2>&1")
+                                       .c_str()) == 0;
+            }, 10s))
+            name_.clear();
+    }
+    ~VirtualDisplay()
+    {
+        if (pid_ > 0) {
+            kill(pid_, SIGTERM);
+            waitpid(pid_, nullptr, 0);
+        }
+    }
+    const std::string& name() const { return name_; }
+
+private:
+    pid_t pid_ = -1;
+    std::string name_;
+};
+
+/// The program running in the background with some settings.
+class Background {
+public:
+    Background(const std::string& directory, std::vector<std::string> environment,
+               std::vector<std::string> arguments)
+    {
+        pid_ = fork();
+        if (pid_ == 0) {
+            if (chdir(directory.c_str()) != 0)
+                _exit(126);
+            for (const std::string& setting : environment)
+                putenv(const_cast<char*>(setting.c_str()));
+            const int null = open("/dev/null", O_RDWR);
+            dup2(null, 0);
+            dup2(null, 1);
+            std::vector<char*> argv{const_cast<char*>(QUARVIX_BINARY)};
+            for (std::string& argument : arguments)
+                argv.push_back(argument.data());
+            argv.push_back(nullptr);
+            execv(QUARVIX_BINARY, argv.data());
+            _exit(127);
+        }
+    }
+    ~Background()
+    {
+        if (pid_ > 0 && !finished()) {
+            kill(pid_, SIGKILL);
+            waitpid(pid_, nullptr, 0);
+        }
+    }
+    bool finished()
+    {
+        if (status_ >= 0)
+            return true;
+        int status = 0;
+        if (waitpid(pid_, &status, WNOHANG) != pid_)
+            return false;
+        status_ = WIFEXITED(status) ? WEXITSTATUS(status) : 1000;
+        return true;
+    }
+    int status() const { return status_; }
+
+private:
+    pid_t pid_ = -1;
+    int status_ = -1;
+};
+
+std::string readAll(const std::string& path)
+{
+    std::ifstream file(path, std::ios::binary);
+    return std::string((std::istreambuf_iterator<char>(file)), {});
+}
+
+TEST(WindowEndToEnd, WindowShowsThePictureAndTakesKeys)
+{
+    if (!have("Xvfb") || !have("xdotool") || !have("import") || !have("convert"))
+        GTEST_SKIP() << "needs Xvfb, xdotool and ImageMagick";
+    VirtualDisplay display;
+    ASSERT_FALSE(display.name().empty()) << "Xvfb did not start";
+    const std::string x = "DISPLAY=" + display.name() + " ";
+    TempDir dir;
+    Background quarvix(QUARVIX_SOURCE_DIR "/samples",
+                       {"DISPLAY=" + display.name(), "QUARVIX_DISPLAY=window",
+                        "QUARVIX_SOUND=off", "QUARVIX_SNAPSHOT=" + dir.path()},
+                       {"ROSE.TGA"});
+    // The run shows its one picture and waits for a key.
+    std::string window;
+    ASSERT_TRUE(eventually([&] {
+        window = capture(x + "xdotool search --name 'ROSE.TGA - 1 of 1' 2>/dev/null | head -n 1");
+        return !window.empty() || quarvix.finished();
+    }));
+    ASSERT_FALSE(window.empty()) << "no window; the program ended with " << quarvix.status();
+    ASSERT_TRUE(eventually([&] { return !readAll(dir.path() + "/screen-001.png").empty(); }));
+
+    // A screenshot of the window equals the board's screen, pixel for pixel.
+    const std::string board = capture("convert '" + dir.path() + "/screen-001.png' rgb:- | md5sum");
+    bool same = eventually([&] {
+        capture(x + "import -window " + window + " '" + dir.path() + "/window.png' 2>&1");
+        return capture("identify -format '%wx%h' '" + dir.path() + "/window.png'") == "800x600" &&
+               capture("convert '" + dir.path() + "/window.png' rgb:- | md5sum") == board;
+    }, 10s);
+    EXPECT_TRUE(same) << "window is "
+                      << capture("identify -format '%wx%h' '" + dir.path() + "/window.png'");
+
+    // A key typed into the window ends the wait; the run ends after its one picture.
+    capture(x + "xdotool windowactivate --sync " + window + " 2>/dev/null; " + x +
+            "xdotool windowfocus --sync " + window + " key --clearmodifiers x");
+    ASSERT_TRUE(eventually([&] { return quarvix.finished(); }));
+    EXPECT_EQ(quarvix.status(), 0);
+}
+
+TEST(WindowEndToEnd, EscapeInTheWindowEndsTheRun)
+{
+    if (!have("Xvfb") || !have("xdotool"))
+        GTEST_SKIP() << "needs Xvfb and xdotool";
+    VirtualDisplay display;
+    ASSERT_FALSE(display.name().empty()) << "Xvfb did not start";
+    const std::string x = "DISPLAY=" + display.name() + " ";
+    TempDir dir;
+    Background quarvix(QUARVIX_SOURCE_DIR "/samples",
+                       {"DISPLAY=" + display.name(), "QUARVIX_DISPLAY=window", "QUARVIX_SOUND=off",
+                        "QUARVIX_SNAPSHOT=" + dir.path()},
+                       {"*.TGA"});
+    // Keys go in once a picture has been drawn (its snapshot is there): a
+    // key pressed while drawing would only end the drawing.
+    auto drawn = [&](const char* shot) {
+        return eventually([&] { return !readAll(dir.path() + "/" + shot).empty(); });
+    };
+    std::string window;
+    ASSERT_TRUE(eventually([&] {
+        window = capture(x + "xdotool search --name ' - 1 of 3' 2>/dev/null | head -n 1");
+        return !window.empty() || quarvix.finished();
+    }));
+    ASSERT_FALSE(window.empty()) << "no window; the program ended with " << quarvix.status();
+    // Space shows the next picture: the title follows.
+    ASSERT_TRUE(drawn("screen-001.png"));
+    capture(x + "xdotool windowfocus --sync " + window + " key --clearmodifiers space");
+    EXPECT_TRUE(eventually([&] {
+        return !capture(x + "xdotool search --name ' - 2 of 3' 2>/dev/null").empty();
+    }));
+    ASSERT_TRUE(drawn("screen-002.png"));
+    capture(x + "xdotool windowfocus --sync " + window + " key --clearmodifiers Escape");
+    ASSERT_TRUE(eventually([&] { return quarvix.finished(); }));
+    EXPECT_EQ(quarvix.status(), 0);
+    EXPECT_TRUE(capture(x + "xdotool search --name ' of 3' 2>/dev/null").empty())
+        << "the window is closed";
+}
+
+} // namespace
