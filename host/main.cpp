@@ -1,19 +1,22 @@
 // host/main.cpp
 // Quarvix on the host: builds the emulated PC, shows it, runs the program.
 #include "driver/Program.h"
+#include "host/HostSession.h"
 #include "pc/Machine.h"
 
-#include <cstdio>
+#include <cstdlib>
 #include <string>
 #include <vector>
 
 int main(int argc, char** argv)
 {
     std::vector<std::string> arguments(argv, argv + argc);
-    pc::Machine machine;
+    host::HostSession session([](const char* name) -> const char* { return std::getenv(name); });
+    pc::MachineConfig config = session.machineConfig();
+    // The display settings of the graphics side are applied here.
+    pc::Machine machine(config);
+    session.attach(machine);
     const int status = machine.runProgram([&](pc::Pc& pc) { quarvixMain(pc, arguments); });
-    // FIXME: a plain dump of the screen until the host terminal exists.
-    for (uint8_t row = 0; row < machine.rows(); ++row)
-        std::printf("%s\n", machine.rowText(row).c_str());
+    session.finish(machine);
     return status;
 }
