@@ -48,7 +48,8 @@ void TerminalDisplay::textScrolling(pc::Machine& machine, pc::TextScreen screen,
     // Scrolling comes in bursts (a long list): the output is gathered and
     // written at the bounded rate, or when it grows large.
     const auto now = std::chrono::steady_clock::now();
-    if (out_.size() >= FlushBytes || now - lastPresent_ >= std::chrono::milliseconds(PresentIntervalMs)) {
+    if (out_.size() >= FlushBytes ||
+        now - lastPresent_ >= std::chrono::milliseconds(PresentIntervalMs)) {
         flush();
         lastPresent_ = now;
     }

@@ -50,9 +50,15 @@ HostSession::HostSession(const Environment& environment)
     applyMachineSettings(config_, environment);
 }
 
-HostSession::~HostSession() { tty::restore(); }
+HostSession::~HostSession()
+{
+    tty::restore();
+}
 
-void HostSession::attach(pc::Machine& machine) { machine.setHost(display_.get()); }
+void HostSession::attach(pc::Machine& machine)
+{
+    machine.setHost(display_.get());
+}
 
 void HostSession::finish(pc::Machine& machine)
 {

@@ -14,8 +14,28 @@ namespace {
 // The keys a terminal names by sequence, and their PC scan codes plain, with
 // Shift, with Ctrl and with Alt.
 enum class Named : uint8_t {
-    F1, F2, F3, F4, F5, F6, F7, F8, F9, F10, F11, F12,
-    Home, Up, PageUp, Left, Right, End, Down, PageDown, Insert, Delete,
+    F1,
+    F2,
+    F3,
+    F4,
+    F5,
+    F6,
+    F7,
+    F8,
+    F9,
+    F10,
+    F11,
+    F12,
+    Home,
+    Up,
+    PageUp,
+    Left,
+    Right,
+    End,
+    Down,
+    PageDown,
+    Insert,
+    Delete,
 };
 
 struct ScanCodes {
@@ -46,45 +66,96 @@ Key namedKey(Named key, unsigned modifier)
 {
     const ScanCodes& codes = NamedCodes[size_t(key)];
     const unsigned bits = modifier > 1 ? modifier - 1 : 0;
-    const uint8_t code = bits & 4 ? codes.ctrl : bits & 2 ? codes.alt : bits & 1 ? codes.shift : codes.plain;
+    const uint8_t code = bits & 4   ? codes.ctrl
+                         : bits & 2 ? codes.alt
+                         : bits & 1 ? codes.shift
+                                    : codes.plain;
     return {Key::Kind::Extended, code};
 }
 
 bool namedForFinal(char final, Named& key)
 {
     switch (final) {
-    case 'A': key = Named::Up; return true;
-    case 'B': key = Named::Down; return true;
-    case 'C': key = Named::Right; return true;
-    case 'D': key = Named::Left; return true;
-    case 'H': key = Named::Home; return true;
-    case 'F': key = Named::End; return true;
-    case 'P': key = Named::F1; return true;
-    case 'Q': key = Named::F2; return true;
-    case 'R': key = Named::F3; return true;
-    case 'S': key = Named::F4; return true;
-    default: return false;
+    case 'A':
+        key = Named::Up;
+        return true;
+    case 'B':
+        key = Named::Down;
+        return true;
+    case 'C':
+        key = Named::Right;
+        return true;
+    case 'D':
+        key = Named::Left;
+        return true;
+    case 'H':
+        key = Named::Home;
+        return true;
+    case 'F':
+        key = Named::End;
+        return true;
+    case 'P':
+        key = Named::F1;
+        return true;
+    case 'Q':
+        key = Named::F2;
+        return true;
+    case 'R':
+        key = Named::F3;
+        return true;
+    case 'S':
+        key = Named::F4;
+        return true;
+    default:
+        return false;
     }
 }
 
 bool namedForTilde(unsigned number, Named& key)
 {
     switch (number) {
-    case 1: case 7: key = Named::Home; return true;
-    case 2: key = Named::Insert; return true;
-    case 3: key = Named::Delete; return true;
-    case 4: case 8: key = Named::End; return true;
-    case 5: key = Named::PageUp; return true;
-    case 6: key = Named::PageDown; return true;
-    case 11: case 12: case 13: case 14: case 15:
+    case 1:
+    case 7:
+        key = Named::Home;
+        return true;
+    case 2:
+        key = Named::Insert;
+        return true;
+    case 3:
+        key = Named::Delete;
+        return true;
+    case 4:
+    case 8:
+        key = Named::End;
+        return true;
+    case 5:
+        key = Named::PageUp;
+        return true;
+    case 6:
+        key = Named::PageDown;
+        return true;
+    case 11:
+    case 12:
+    case 13:
+    case 14:
+    case 15:
         key = Named(unsigned(Named::F1) + number - 11);
         return true;
-    case 17: case 18: case 19: case 20: case 21:
+    case 17:
+    case 18:
+    case 19:
+    case 20:
+    case 21:
         key = Named(unsigned(Named::F6) + number - 17);
         return true;
-    case 23: key = Named::F11; return true;
-    case 24: key = Named::F12; return true;
-    default: return false;
+    case 23:
+        key = Named::F11;
+        return true;
+    case 24:
+        key = Named::F12;
+        return true;
+    default:
+        return false;
     }
 }
 
@@ -176,7 +247,8 @@ std::vector<Key> KeyDecoder::take(bool flush)
                     }
                     const char final = in[at + 3];
                     if (final >= 'A' && final <= 'E')
-                        keys.push_back(namedKey(Named(unsigned(Named::F1) + unsigned(final - 'A')), 0));
+                        keys.push_back(
+                            namedKey(Named(unsigned(Named::F1) + unsigned(final - 'A')), 0));
                     at += 4;
                     continue;
                 }
@@ -225,7 +297,8 @@ std::vector<Key> KeyDecoder::take(bool flush)
                 continue;
             }
             if (next >= '0' && next <= '9') {
-                keys.push_back({Key::Kind::Extended, uint8_t(next == '0' ? 0x81 : 0x78 + next - '1')});
+                keys.push_back(
+                    {Key::Kind::Extended, uint8_t(next == '0' ? 0x81 : 0x78 + next - '1')});
                 at += 2;
                 continue;
             }

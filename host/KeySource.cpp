@@ -32,9 +32,14 @@ void TerminalKeys::deliver(pc::Machine& machine, bool flush)
     const bool wasHolding = decoder_.holding();
     for (const Key& key : decoder_.take(flush)) {
         switch (key.kind) {
-        case Key::Kind::Character: machine.typeKey(key.code); break;
-        case Key::Kind::Extended: machine.typeExtendedKey(key.code); break;
-        case Key::Kind::Interrupt: machine.pc().process.exit(InterruptStatus);
+        case Key::Kind::Character:
+            machine.typeKey(key.code);
+            break;
+        case Key::Kind::Extended:
+            machine.typeExtendedKey(key.code);
+            break;
+        case Key::Kind::Interrupt:
+            machine.pc().process.exit(InterruptStatus);
         }
     }
     if (decoder_.holding() && !wasHolding)
@@ -46,9 +51,8 @@ void TerminalKeys::poll(pc::Machine& machine)
     if (closed_)
         return;
     readAvailable(0);
-    const bool late = decoder_.holding() &&
-                      std::chrono::steady_clock::now() - holdingSince_ >=
-                          std::chrono::milliseconds(EscapeWaitMs);
+    const bool late = decoder_.holding() && std::chrono::steady_clock::now() - holdingSince_ >=
+                                                std::chrono::milliseconds(EscapeWaitMs);
     deliver(machine, late);
 }
 

@@ -18,7 +18,10 @@ public:
         close(ends_[0]);
     }
     int reader() const { return ends_[0]; }
-    void write(std::string_view bytes) { ASSERT_EQ(::write(ends_[1], bytes.data(), bytes.size()), ssize_t(bytes.size())); }
+    void write(std::string_view bytes)
+    {
+        ASSERT_EQ(::write(ends_[1], bytes.data(), bytes.size()), ssize_t(bytes.size()));
+    }
     void closeWriter()
     {
         if (ends_[1] >= 0)

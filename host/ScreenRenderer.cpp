@@ -35,13 +35,10 @@ void emulatedSize(unsigned terminalColumns, unsigned terminalRows, uint8_t& colu
 
 ScreenRenderer::ScreenRenderer(uint8_t columns, uint8_t rows, unsigned terminalColumns,
                                unsigned terminalRows, ColourDepth depth)
-    : columns_(columns),
-      rows_(rows),
-      terminalColumns_(std::max(terminalColumns, 1u)),
+    : columns_(columns), rows_(rows), terminalColumns_(std::max(terminalColumns, 1u)),
       terminalRows_(std::max(terminalRows, 1u)),
       shownColumns_(std::min<unsigned>(columns, terminalColumns_)),
-      rowOffset_(int(terminalRows_) - int(rows)),
-      shown_(size_t(columns) * rows, 0)
+      rowOffset_(int(terminalRows_) - int(rows)), shown_(size_t(columns) * rows, 0)
 {
     sgr_.reserve(256);
     for (unsigned attribute = 0; attribute < 256; ++attribute)

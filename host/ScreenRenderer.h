@@ -68,7 +68,7 @@ private:
     unsigned terminalColumns_;
     unsigned terminalRows_;
     unsigned shownColumns_;
-    int rowOffset_; ///< terminal row of emulated row 0
+    int rowOffset_;                ///< terminal row of emulated row 0
     std::vector<std::string> sgr_; ///< per attribute
     std::vector<uint32_t> shown_;  ///< what the terminal shows: character | attribute << 8
     int colours_ = -1;             ///< attribute the terminal draws in; -1 reset
@@ -76,7 +76,7 @@ private:
     unsigned atRow_ = 0;
     unsigned atColumn_ = 0;
     bool cursorHidden_ = false;
-    bool cursorPlaced_ = false;    ///< the terminal's cursor sits at the emulated one
+    bool cursorPlaced_ = false; ///< the terminal's cursor sits at the emulated one
     unsigned cursorRow_ = 0;
     unsigned cursorColumn_ = 0;
 };

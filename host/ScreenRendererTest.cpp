@@ -49,7 +49,10 @@ public:
                 column_ = 0;
                 ++i;
             } else {
-                size_t length = (uint8_t(c) < 0x80) ? 1 : (uint8_t(c) < 0xE0) ? 2 : (uint8_t(c) < 0xF0) ? 3 : 4;
+                size_t length = (uint8_t(c) < 0x80)   ? 1
+                                : (uint8_t(c) < 0xE0) ? 2
+                                : (uint8_t(c) < 0xF0) ? 3
+                                                      : 4;
                 if (column_ >= columns_) { // deferred wrap
                     column_ = 0;
                     lineFeed();
@@ -124,8 +127,7 @@ private:
 class RenderingHost final : public pc::MachineHost {
 public:
     RenderingHost(pc::Machine& machine, FakeTerminal& terminal, unsigned columns, unsigned rows)
-        : machine_(machine),
-          terminal_(terminal),
+        : machine_(machine), terminal_(terminal),
           renderer_(machine.columns(), machine.rows(), columns, rows, ColourDepth::Ansi16)
     {
         machine.setHost(this);
@@ -184,7 +186,10 @@ private:
     std::string out_;
 };
 
-std::string padded(std::string text, size_t width) { return text + std::string(width - text.size(), ' '); }
+std::string padded(std::string text, size_t width)
+{
+    return text + std::string(width - text.size(), ' ');
+}
 
 TEST(ScreenRenderer, EmulatedSizeFollowsTheTerminalWithinLimits)
 {
@@ -192,8 +197,8 @@ TEST(ScreenRenderer, EmulatedSizeFollowsTheTerminalWithinLimits)
         unsigned columns, rows;
         uint8_t emulatedColumns, emulatedRows;
     } cases[] = {
-        {80, 25, 80, 25}, {132, 50, 132, 50}, {60, 20, 80, 25}, {100, 10, 100, 25},
-        {300, 400, 255, 255}, {0, 0, 80, 25},
+        {80, 25, 80, 25},   {132, 50, 132, 50},   {60, 20, 80, 25},
+        {100, 10, 100, 25}, {300, 400, 255, 255}, {0, 0, 80, 25},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(std::to_string(c.columns) + "x" + std::to_string(c.rows));

@@ -10,7 +10,7 @@ void applyMachineSettings(pc::MachineConfig& config, const Environment& environm
 {
     const char* board = environment("QUARVIX_BOARD");
     config.board = board && strcasecmp(board, "et4000") == 0 ? pc::BoardKind::Et4000
-                                                              : pc::BoardKind::Et4000WithVesa;
+                                                             : pc::BoardKind::Et4000WithVesa;
     // The display settings (QUARVIX_MONO, ...) join here.
 }
 

@@ -13,10 +13,8 @@ TEST(Settings, BoardFromEnvironment)
         const char* value;
         pc::BoardKind board;
     } cases[] = {
-        {nullptr, pc::BoardKind::Et4000WithVesa},
-        {"et4000", pc::BoardKind::Et4000},
-        {"ET4000", pc::BoardKind::Et4000},
-        {"vesa", pc::BoardKind::Et4000WithVesa},
+        {nullptr, pc::BoardKind::Et4000WithVesa}, {"et4000", pc::BoardKind::Et4000},
+        {"ET4000", pc::BoardKind::Et4000},        {"vesa", pc::BoardKind::Et4000WithVesa},
         {"", pc::BoardKind::Et4000WithVesa},
     };
     for (const Case& c : cases) {

@@ -26,12 +26,16 @@ void appendRgb(std::string& out, uint32_t rgb)
 
 ColourDepth colourDepthFor(const char* colorterm)
 {
-    if (colorterm && (std::strcmp(colorterm, "truecolor") == 0 || std::strcmp(colorterm, "24bit") == 0))
+    if (colorterm &&
+        (std::strcmp(colorterm, "truecolor") == 0 || std::strcmp(colorterm, "24bit") == 0))
         return ColourDepth::TrueColour;
     return ColourDepth::Ansi16;
 }
 
-uint32_t vgaColour(uint8_t colour) { return VgaPalette[colour & 0x0F]; }
+uint32_t vgaColour(uint8_t colour)
+{
+    return VgaPalette[colour & 0x0F];
+}
 
 uint8_t ansiColour(uint8_t colour)
 {

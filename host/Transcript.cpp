@@ -9,7 +9,10 @@ namespace host {
 namespace {
 
 // NUL, space and the no-break space FFh all show nothing.
-bool blank(uint8_t character) { return character == 0 || character == ' ' || character == 0xFF; }
+bool blank(uint8_t character)
+{
+    return character == 0 || character == ' ' || character == 0xFF;
+}
 
 } // namespace
 

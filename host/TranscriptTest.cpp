@@ -30,8 +30,8 @@ TEST(Transcript, LinesAreUtf8WithoutTrailingBlanks)
 TEST(Transcript, ScreenEndsAtTheLastRowWithText)
 {
     // 4 x 5: text on rows 1 and 3, rows 0, 2 and 4 blank.
-    std::vector<uint8_t> cells = cellsOf(std::string("    ab  ") + std::string(4, '\0') + "  c " +
-                                         std::string(4, ' '));
+    std::vector<uint8_t> cells =
+        cellsOf(std::string("    ab  ") + std::string(4, '\0') + "  c " + std::string(4, ' '));
     EXPECT_EQ(transcriptScreen(cells, 4, 5), "\nab\n\n  c\n");
     EXPECT_EQ(transcriptScreen(cellsOf(std::string(20, '\0'), 0), 4, 5), "");
 }

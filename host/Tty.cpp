@@ -144,7 +144,10 @@ bool query(int in, const char* request, char final, bool skipFirst, unsigned& a,
 
 } // namespace
 
-bool isTerminal(int fd) { return isatty(fd) == 1; }
+bool isTerminal(int fd)
+{
+    return isatty(fd) == 1;
+}
 
 bool size(int fd, unsigned& columns, unsigned& rows)
 {
@@ -183,7 +186,10 @@ void beginOutput()
     outputDrawn = 1;
 }
 
-void writeOut(std::string_view bytes) { writeRaw(bytes.data(), bytes.size()); }
+void writeOut(std::string_view bytes)
+{
+    writeRaw(bytes.data(), bytes.size());
+}
 
 void enterAlternateScreen()
 {
@@ -202,7 +208,10 @@ void leaveAlternateScreen()
     writeOut(LeaveAlternate);
 }
 
-bool inAlternateScreen() { return alternateScreen != 0; }
+bool inAlternateScreen()
+{
+    return alternateScreen != 0;
+}
 
 bool queryCursor(int in, unsigned& row, unsigned& column, int timeoutMs)
 {
@@ -219,6 +228,9 @@ bool queryCellSize(int in, unsigned& width, unsigned& height, int timeoutMs)
     return true;
 }
 
-void restore() { restoreSafely(); }
+void restore()
+{
+    restoreSafely();
+}
 
 } // namespace host::tty

@@ -51,8 +51,7 @@ public:
     {
         static int counter = 0;
         socket_ = "quarvix-test-" + std::to_string(getpid()) + "-" + std::to_string(++counter);
-        tmux("-f /dev/null new-session -d -x 80 -y 25 " +
-             quoted("env -u COLORTERM PS1='$ ' sh"));
+        tmux("-f /dev/null new-session -d -x 80 -y 25 " + quoted("env -u COLORTERM PS1='$ ' sh"));
         // The shell is up once its prompt shows.
         waitFor("$");
     }
@@ -62,13 +61,22 @@ public:
     {
         return runCommand("tmux -L " + socket_ + " " + arguments + " 2>/dev/null");
     }
-    void type(const std::string& line) { tmux("send-keys -l " + quoted(line) + " \\; send-keys Enter"); }
+    void type(const std::string& line)
+    {
+        tmux("send-keys -l " + quoted(line) + " \\; send-keys Enter");
+    }
     void key(const std::string& name) { tmux("send-keys " + name); }
     /// The visible screen; with colours as SGR sequences when `colours`.
-    std::string screen(bool colours = false) { return tmux(colours ? "capture-pane -p -e" : "capture-pane -p"); }
+    std::string screen(bool colours = false)
+    {
+        return tmux(colours ? "capture-pane -p -e" : "capture-pane -p");
+    }
     /// The scrollback and the screen.
     std::string history() { return tmux("capture-pane -p -S -1000"); }
-    std::string show(const std::string& format) { return tmux("display-message -p " + quoted(format)); }
+    std::string show(const std::string& format)
+    {
+        return tmux("display-message -p " + quoted(format));
+    }
 
     /// Waits (a few seconds at most) until the screen shows `text`.
     bool waitFor(const std::string& text)
@@ -85,7 +93,10 @@ private:
     std::string socket_;
 };
 
-bool haveTmux() { return runCommand("command -v tmux").find("tmux") != std::string::npos; }
+bool haveTmux()
+{
+    return runCommand("command -v tmux").find("tmux") != std::string::npos;
+}
 
 // The SGR sequences right before the first `text` in a colour capture.
 std::string coloursBefore(const std::string& capture, const std::string& text)
@@ -106,7 +117,8 @@ std::string coloursBefore(const std::string& capture, const std::string& text)
 // After the program: the shell's terminal is in its normal mode again.
 void expectTerminalRestored(TmuxPane& pane)
 {
-    pane.type("clear; stty -a | tr ' ' '\\n' | grep -E '^-?(icanon|echo|icrnl|isig)$' | tr '\\n' ' '; echo :done");
+    pane.type("clear; stty -a | tr ' ' '\\n' | grep -E '^-?(icanon|echo|icrnl|isig)$' | tr '\\n' ' "
+              "'; echo :done");
     ASSERT_TRUE(pane.waitFor(":done"));
     const std::string screen = pane.screen();
     const std::string modes = screen.substr(0, screen.find(":done"));
@@ -142,8 +154,9 @@ TEST_F(TerminalEndToEnd, NoArgumentsShowsTheBannerAndTheMissingNameMessage)
     const std::string screen = pane_->screen();
     EXPECT_NE(screen.find(" \u250C\u2500\u2500\u2500"), std::string::npos) << screen;
     EXPECT_NE(screen.find("Quarvix v4.00 \u25A0 HiColor Viewing Utility"), std::string::npos);
-    EXPECT_NE(screen.find("           Fatal Error: You must specify a filename or /H for HELP\nstatus=1"),
-              std::string::npos)
+    EXPECT_NE(
+        screen.find("           Fatal Error: You must specify a filename or /H for HELP\nstatus=1"),
+        std::string::npos)
         << screen;
 
     const std::string colours = pane_->screen(true);
@@ -163,7 +176,8 @@ TEST_F(TerminalEndToEnd, HelpPagesTheUsageTextAndScrollsIntoTheScrollback)
     ASSERT_TRUE(pane_->waitFor("status=0"));
     const std::string screen = pane_->screen();
     EXPECT_EQ(screen.find("Press [anykey]"), std::string::npos) << "the prompt line is blanked";
-    EXPECT_NE(screen.find("    \u25A0 /SOUND:[ + | - ] Turns sound off (-) or on (+)"), std::string::npos)
+    EXPECT_NE(screen.find("    \u25A0 /SOUND:[ + | - ] Turns sound off (-) or on (+)"),
+              std::string::npos)
         << screen;
     const std::string history = pane_->history();
     EXPECT_NE(history.find("HiColor Viewing Utility"), std::string::npos) << history;
@@ -202,12 +216,14 @@ TEST(TerminalTranscript, StandardOutputNoTerminalGetsPlainText)
     EXPECT_EQ(text.find("continue..."), std::string::npos) << "the prompt line is blanked";
     EXPECT_EQ(text.substr(0, 5), "\n \u250C");
     EXPECT_NE(text.find("\n Usage: Quarvix.exe <filename> [options]\n"), std::string::npos) << text;
-    EXPECT_NE(text.find("\n    \u25A0 /SOUND:[ + | - ] Turns sound off (-) or on (+)\n"), std::string::npos);
+    EXPECT_NE(text.find("\n    \u25A0 /SOUND:[ + | - ] Turns sound off (-) or on (+)\n"),
+              std::string::npos);
 
     const std::string missing = runCommand(std::string(QUARVIX_BINARY) + " </dev/null", &status);
     EXPECT_EQ(status, 1);
-    EXPECT_NE(missing.find("\n           Fatal Error: You must specify a filename or /H for HELP\n"),
-              std::string::npos)
+    EXPECT_NE(
+        missing.find("\n           Fatal Error: You must specify a filename or /H for HELP\n"),
+        std::string::npos)
         << missing;
 }
 
