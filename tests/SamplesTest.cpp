@@ -139,6 +139,30 @@ bool hasSignature(int type, const Bytes& b)
     return false;
 }
 
+// The description identification forms from the header, by the row's type.
+std::string headerDescription(int type, const Bytes& b)
+{
+    switch (type) {
+    case 2:
+        return "Graphic Interchange Format - " + std::string(b.begin(), b.begin() + 6);
+    case 4:
+        return "Ormund Image Format v" + std::to_string(b.at(5)) + ".0";
+    case 8:
+        return "PC Paintbrush v" + std::to_string(b.at(1));
+    case 9:
+        return "MacPaint \"" + std::string(b.begin() + 2, b.begin() + 2 + b.at(1)) + "\"";
+    case 11:
+        return "Ormund Animation Format v" + std::to_string(b.at(5) - 99) + ".0";
+    }
+    static const std::map<int, std::string> fixed = {{1, "Targa 24-bit Image"},
+                                                     {3, "Vivid Ray Tracer (Alias)"},
+                                                     {5, "PVRay Ray Tracer"},
+                                                     {6, "MS Windows, O2/2 Bitmap"},
+                                                     {7, "Joint Photographic Experts Group (JPEG)"},
+                                                     {10, "Digital Research GEM/IMG"}};
+    return fixed.count(type) ? fixed.at(type) : "";
+}
+
 // The type whose signature matches first, in the order identification tries them.
 int firstMatchingType(const Bytes& b)
 {
@@ -318,6 +342,7 @@ TEST(Samples, HeadersHoldTheListedFacts)
         if (type == 2) {
             EXPECT_EQ(std::string(bytes.begin(), bytes.begin() + 6), row.at("short"));
         }
+        EXPECT_EQ(headerDescription(type, bytes), row.at("description"));
         const Facts facts = headerFacts(type, bytes);
         EXPECT_EQ(std::to_string(facts.width), row.at("width"));
         EXPECT_EQ(std::to_string(facts.height), row.at("height"));
