@@ -308,8 +308,6 @@ Picture decode(int type, const Bytes& b)
 
 TEST(Samples, EveryFileIsListedAndAllStaySmall)
 {
-    if (!fs::exists(samplesDir / "EXPECTED.tsv"))
-        GTEST_SKIP() << "no samples directory";
     std::set<std::string> listed;
     for (const Row& row : expectedRows())
         listed.insert(row.at("file"));
@@ -329,8 +327,6 @@ TEST(Samples, EveryFileIsListedAndAllStaySmall)
 
 TEST(Samples, HeadersHoldTheListedFacts)
 {
-    if (!fs::exists(samplesDir / "EXPECTED.tsv"))
-        GTEST_SKIP() << "no samples directory";
     std::set<int> types;
     for (const Row& row : expectedRows()) {
         SCOPED_TRACE(row.at("file"));
@@ -359,8 +355,6 @@ TEST(Samples, HeadersHoldTheListedFacts)
 
 TEST(Samples, PixelDataFillsEveryLine)
 {
-    if (!fs::exists(samplesDir / "EXPECTED.tsv"))
-        GTEST_SKIP() << "no samples directory";
     for (const Row& row : expectedRows()) {
         const int type = std::stoi(row.at("type"));
         if (row.at("displayable") != "yes" || type == 11)
@@ -375,8 +369,6 @@ TEST(Samples, PixelDataFillsEveryLine)
 // Each ORX made from another sample holds that sample's pixels reduced to 15 bits.
 TEST(Samples, ConvertedFilesHoldTheirSourcePixels)
 {
-    if (!fs::exists(samplesDir / "EXPECTED.tsv"))
-        GTEST_SKIP() << "no samples directory";
     std::map<std::string, int> typeOf;
     for (const Row& row : expectedRows())
         typeOf[row.at("file")] = std::stoi(row.at("type"));
@@ -408,8 +400,6 @@ TEST(Samples, ConvertedFilesHoldTheirSourcePixels)
 // inside the picture area; every frame ends with its end code.
 TEST(Samples, AnimationFramesStayInTheirArea)
 {
-    if (!fs::exists(samplesDir / "EXPECTED.tsv"))
-        GTEST_SKIP() << "no samples directory";
     for (const Row& row : expectedRows()) {
         if (row.at("type") != "11")
             continue;
