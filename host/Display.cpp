@@ -18,7 +18,7 @@ void TerminalDisplay::flush()
 void TerminalDisplay::present(pc::Machine& machine)
 {
     // FIXME: in a graphics mode the colour text screen is not what the user
-    // should see; showing the graphics screen comes with viewing.
+    // should see; the graphics screen has no view yet.
     renderer_.present(machine.colourTextBytes(), machine.cursorColumn(), machine.cursorRow(), out_);
     flush();
     lastPresent_ = std::chrono::steady_clock::now();
@@ -57,8 +57,8 @@ void TerminalDisplay::textScrolling(pc::Machine& machine, pc::TextScreen screen,
 
 void TerminalDisplay::displayModeChanged(pc::Machine&)
 {
-    // The graphics side switches to the alternate screen here when the board
-    // enters a graphics mode, and back when it leaves it.
+    // FIXME: a graphics mode is to be shown on the alternate screen
+    // (tty::enterAlternateScreen), and leaving it returns to the inline text.
 }
 
 void TerminalDisplay::finish(pc::Machine& machine)

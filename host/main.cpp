@@ -1,7 +1,7 @@
 // host/main.cpp
 // Quarvix on the host: builds the emulated PC, shows it, runs the program.
 #include "driver/Program.h"
-#include "host/HostSession.h"
+#include "host/Frontend.h"
 #include "pc/Machine.h"
 
 #include <cstdlib>
@@ -11,12 +11,12 @@
 int main(int argc, char** argv)
 {
     std::vector<std::string> arguments(argv, argv + argc);
-    host::HostSession session([](const char* name) -> const char* { return std::getenv(name); });
-    pc::MachineConfig config = session.machineConfig();
-    // The display settings of the graphics side are applied here.
+    host::Frontend frontend([](const char* name) -> const char* { return std::getenv(name); });
+    pc::MachineConfig config = frontend.machineConfig();
+    // Display settings for the window and the monochrome screen join the configuration here.
     pc::Machine machine(config);
-    session.attach(machine);
+    frontend.attach(machine);
     const int status = machine.runProgram([&](pc::Pc& pc) { quarvixMain(pc, arguments); });
-    session.finish(machine);
+    frontend.finish(machine);
     return status;
 }

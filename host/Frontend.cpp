@@ -1,6 +1,6 @@
-// host/HostSession.cpp
+// host/Frontend.cpp
 // One run on the host.
-#include "host/HostSession.h"
+#include "host/Frontend.h"
 
 #include "host/ScreenRenderer.h"
 #include "host/Sgr.h"
@@ -11,7 +11,7 @@
 
 namespace host {
 
-HostSession::HostSession(const Environment& environment)
+Frontend::Frontend(const Environment& environment)
 {
     const bool keyboard = tty::isTerminal(STDIN_FILENO) && tty::enterRawMode(STDIN_FILENO);
     if (keyboard)
@@ -50,17 +50,17 @@ HostSession::HostSession(const Environment& environment)
     applyMachineSettings(config_, environment);
 }
 
-HostSession::~HostSession()
+Frontend::~Frontend()
 {
     tty::restore();
 }
 
-void HostSession::attach(pc::Machine& machine)
+void Frontend::attach(pc::Machine& machine)
 {
     machine.setHost(display_.get());
 }
 
-void HostSession::finish(pc::Machine& machine)
+void Frontend::finish(pc::Machine& machine)
 {
     machine.setHost(nullptr);
     display_->finish(machine);

@@ -1,4 +1,4 @@
-// host/HostSession.h
+// host/Frontend.h
 // One run on the host: looks at the terminal, sizes the machine for it, shows
 // the machine and feeds it keys, and puts the terminal back afterwards.
 #pragma once
@@ -17,15 +17,15 @@ namespace host {
 /// Otherwise a plain-text transcript of an 80 x 25 screen with the cursor at
 /// the top left. Standard input a terminal: keys from its keyboard in raw
 /// mode; otherwise a script of keys.
-class HostSession {
+class Frontend {
 public:
     /// Looks at standard input and output, puts a keyboard terminal into raw
     /// mode and asks a terminal on both ends where its cursor is.
-    explicit HostSession(const Environment& environment);
+    explicit Frontend(const Environment& environment);
     /// Restores the terminal.
-    ~HostSession();
-    HostSession(const HostSession&) = delete;
-    HostSession& operator=(const HostSession&) = delete;
+    ~Frontend();
+    Frontend(const Frontend&) = delete;
+    Frontend& operator=(const Frontend&) = delete;
 
     /// The configuration of the machine to run on.
     const pc::MachineConfig& machineConfig() const { return config_; }
