@@ -52,10 +52,18 @@ public:
         static int counter = 0;
         socket_ = "quarvix-test-" + std::to_string(getpid()) + "-" + std::to_string(++counter);
         tmux("-f /dev/null new-session -d -x 80 -y 25 " + quoted("env -u COLORTERM PS1='$ ' sh"));
+        socketPath_ = show("#{socket_path}");
+        if (!socketPath_.empty() && socketPath_.back() == '\n')
+            socketPath_.pop_back();
         // The shell is up once its prompt shows.
         waitFor("$");
     }
-    ~TmuxPane() { tmux("kill-server"); }
+    ~TmuxPane()
+    {
+        tmux("kill-server");
+        if (!socketPath_.empty())
+            unlink(socketPath_.c_str());
+    }
 
     std::string tmux(const std::string& arguments)
     {
@@ -91,6 +99,7 @@ public:
 
 private:
     std::string socket_;
+    std::string socketPath_;
 };
 
 bool haveTmux()
