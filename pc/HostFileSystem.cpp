@@ -17,9 +17,11 @@ bool isSeparator(char c)
     return c == '\\' || c == '/';
 }
 
+/// ASCII letters only, whatever the host's locale, so that matching and the
+/// order of matches are the same on every machine.
 char lower(char c)
 {
-    return char(std::tolower(static_cast<unsigned char>(c)));
+    return c >= 'A' && c <= 'Z' ? char(c - 'A' + 'a') : c;
 }
 
 bool equalsIgnoringCase(std::string_view a, std::string_view b)
