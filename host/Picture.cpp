@@ -274,8 +274,13 @@ std::string renderWithChafa(std::span<const uint8_t> rgb, unsigned width, unsign
 
 // --- the terminal in graphics -----------------------------------------------------
 
-TerminalPicture::TerminalPicture(PictureOutput output, Writer write, int fd)
-    : output_(output), write_(std::move(write)), fd_(fd)
+TerminalPicture::TerminalPicture(PictureOutput output, Writer write, int fd,
+                                 Switch enterAlternate, Switch leaveAlternate)
+    : output_(output),
+      write_(std::move(write)),
+      fd_(fd),
+      enterAlternate_(std::move(enterAlternate)),
+      leaveAlternate_(std::move(leaveAlternate))
 {
 }
 
@@ -286,7 +291,12 @@ void TerminalPicture::enter()
     active_ = true;
     lastPlace_ = {};
     // Save the title, switch to the alternate screen, hide the cursor, clear.
-    write_("\x1b[22;2t\x1b[?1049h\x1b[?25l\x1b[0m\x1b[H\x1b[2J");
+    write_("\x1b[22;2t");
+    if (enterAlternate_)
+        enterAlternate_();
+    else
+        write_("\x1b[?1049h");
+    write_("\x1b[?25l\x1b[0m\x1b[H\x1b[2J");
 }
 
 void TerminalPicture::leave()
@@ -297,8 +307,13 @@ void TerminalPicture::leave()
     std::string out;
     if (output_.pixels == PixelKind::Kitty)
         out += "\x1b_Ga=d\x1b\\"; // kitty: delete every image shown
-    out += "\x1b[0m\x1b[2J\x1b[?25h\x1b[?1049l\x1b[23;2t";
+    out += "\x1b[0m\x1b[2J\x1b[?25h";
     write_(out);
+    if (leaveAlternate_)
+        leaveAlternate_();
+    else
+        write_("\x1b[?1049l");
+    write_("\x1b[23;2t");
 }
 
 void TerminalPicture::present(const pc::SvgaBoard& board)

@@ -77,9 +77,13 @@ class TerminalPicture {
 public:
     using Writer = std::function<void(std::string_view)>;
 
+    /// Switches to the alternate screen or back; empty: by writing the escape codes.
+    using Switch = std::function<void()>;
+
     /// Output goes through `write`; the terminal's size is asked of `fd`
     /// (-1: the default size) at every presentation.
-    TerminalPicture(PictureOutput output, Writer write, int fd = -1);
+    TerminalPicture(PictureOutput output, Writer write, int fd = -1, Switch enterAlternate = {},
+                    Switch leaveAlternate = {});
 
     /// Enters the alternate screen (saving the title); nothing when already in it.
     void enter();
@@ -96,6 +100,8 @@ private:
     PictureOutput output_;
     Writer write_;
     int fd_;
+    Switch enterAlternate_;
+    Switch leaveAlternate_;
     bool active_ = false;
     PicturePlace lastPlace_;
 };

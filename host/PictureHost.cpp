@@ -2,6 +2,8 @@
 // Graphics modes, titles, snapshots, the monochrome screen and sound on the host.
 #include "host/PictureHost.h"
 
+#include "host/Tty.h"
+
 #include <unistd.h>
 
 #include <algorithm>
@@ -94,6 +96,10 @@ PictureHost::Setup pictureSetup(const DisplaySettings& settings)
     if (setup.display == DisplayKind::Terminal)
         setup.pictures = choosePictureOutput(settings.pixels);
     setup.terminalFd = STDOUT_FILENO;
+    // The terminal's own restore (also on signals) leaves the alternate screen.
+    setup.terminalWriter = tty::writeOut;
+    setup.enterAlternate = tty::enterAlternateScreen;
+    setup.leaveAlternate = tty::leaveAlternateScreen;
     return setup;
 }
 
@@ -109,8 +115,9 @@ PictureHost::PictureHost(Setup setup, pc::MachineHost* inner)
                 std::fwrite(text.data(), 1, text.size(), stdout);
                 std::fflush(stdout);
             };
-        terminal_ =
-            std::make_unique<TerminalPicture>(setup_.pictures, std::move(writer), setup_.terminalFd);
+        terminal_ = std::make_unique<TerminalPicture>(setup_.pictures, std::move(writer),
+                                                      setup_.terminalFd, setup_.enterAlternate,
+                                                      setup_.leaveAlternate);
     }
     if (!setup_.settings.snapshotDirectory.empty())
         snapshots_.emplace(setup_.settings.snapshotDirectory);
@@ -155,7 +162,14 @@ void PictureHost::keyboardWait(pc::Machine& machine)
     if (mono_)
         mono_->update(machine.monoTextBytes());
     if (machine.board().mode().graphics && window_ && window_->isOpen()) {
-        window_->waitForKey(machine.board(), [&](uint8_t key) { machine.typeKey(key); });
+        // Keys come from the window, or from the terminal's keyboard meanwhile.
+        window_->waitForKey(
+            machine.board(), [&](uint8_t key) { machine.typeKey(key); },
+            [&] {
+                if (inner_)
+                    inner_->keyboardPolled(machine);
+                return machine.keysQueued();
+            });
         ++presentations_;
         if (machine.keysQueued())
             return;

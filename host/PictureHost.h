@@ -31,6 +31,8 @@ public:
         PictureOutput pictures;                   ///< for the terminal display
         TerminalPicture::Writer terminalWriter;   ///< standard output when empty
         int terminalFd = 1;                       ///< asked for the terminal's size
+        TerminalPicture::Switch enterAlternate;   ///< escape codes when empty
+        TerminalPicture::Switch leaveAlternate;
         std::function<void()> bell;               ///< the terminal bell when empty
     };
 

@@ -262,13 +262,18 @@ bool Window::pollEvents(const std::function<void(uint8_t)>& key)
     return any;
 }
 
-void Window::waitForKey(const pc::SvgaBoard& board, const std::function<void(uint8_t)>& key)
+void Window::waitForKey(const pc::SvgaBoard& board, const std::function<void(uint8_t)>& key,
+                        const std::function<bool()>& elsewhere)
 {
     present(board);
     SDL_Event event;
     bool got = false;
-    while (!got && SDL_WaitEvent(&event))
-        got = handle(event, key);
+    while (!got) {
+        if (SDL_WaitEventTimeout(&event, 50))
+            got = handle(event, key);
+        else if (elsewhere())
+            return;
+    }
     // A key typed together with others: take them too.
     pollEvents(key);
 }

@@ -50,9 +50,11 @@ public:
 
     /// Handles the events waiting; keys go to `key`. Returns false when none was a key.
     bool pollEvents(const std::function<void(uint8_t)>& key);
-    /// Waits until at least one key came; the screen is shown again when the
-    /// window is exposed or resized.
-    void waitForKey(const pc::SvgaBoard& board, const std::function<void(uint8_t)>& key);
+    /// Shows the board and waits until at least one key came from the window,
+    /// or `elsewhere` (asked every 50 ms) says one came from elsewhere. The
+    /// screen is shown again when the window is exposed or resized.
+    void waitForKey(const pc::SvgaBoard& board, const std::function<void(uint8_t)>& key,
+                    const std::function<bool()>& elsewhere);
 
 private:
     bool handle(const SDL_Event& event, const std::function<void(uint8_t)>& key);

@@ -2,28 +2,34 @@
 // Quarvix on the host: builds the emulated PC, shows it, runs the program.
 #include "driver/Program.h"
 #include "host/DisplaySettings.h"
+#include "host/Frontend.h"
 #include "host/PictureHost.h"
 #include "pc/Machine.h"
 
 #include <cstdio>
+#include <cstdlib>
 #include <string>
 #include <vector>
 
 int main(int argc, char** argv)
 {
     std::vector<std::string> arguments(argv, argv + argc);
-    const host::DisplaySettings settings = host::readDisplaySettings();
+    const host::Environment environment = [](const char* name) -> const char* {
+        return std::getenv(name);
+    };
+    host::Frontend frontend(environment);
+    const host::DisplaySettings settings = host::readDisplaySettings(environment);
     for (const std::string& problem : settings.problems)
         std::fprintf(stderr, "quarvix: %s\n", problem.c_str());
-    pc::MachineConfig config;
+    pc::MachineConfig config = frontend.machineConfig();
     config.monoAdapter = !settings.monoPath.empty();
     pc::Machine machine(config);
-    host::PictureHost pictures(host::pictureSetup(settings), nullptr);
+    frontend.attach(machine);
+    // Graphics modes, snapshots, the monochrome screen and sound wrap the text display.
+    host::PictureHost pictures(host::pictureSetup(settings), machine.host());
     machine.setHost(&pictures);
     const int status = machine.runProgram([&](pc::Pc& pc) { quarvixMain(pc, arguments); });
     pictures.finish(machine);
-    // FIXME: a plain dump of the screen until the host terminal exists.
-    for (uint8_t row = 0; row < machine.rows(); ++row)
-        std::printf("%s\n", machine.rowText(row).c_str());
+    frontend.finish(machine);
     return status;
 }

@@ -101,6 +101,7 @@ public:
     int runProgram(const std::function<void(Pc&)>& program);
 
     void setHost(MachineHost* host) { host_ = host; }
+    MachineHost* host() const { return host_; }
     const MachineConfig& config() const { return config_; }
 
     // Keyboard queue.

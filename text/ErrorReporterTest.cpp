@@ -166,3 +166,24 @@ TEST(ErrorReporter, WithoutAConsoleWritesToStandardError)
     for (uint8_t byte : machine.colourTextBytes())
         ASSERT_EQ(byte, 0);
 }
+
+TEST(ErrorReporter, ItsLeadingLineFeedCountsForPaging)
+{
+    pc::Machine machine;
+    machine.typeKeys("k");
+    const int status = machine.runProgram([&](pc::Pc& pc) {
+        ErrorReporter reporter(pc.process);
+        TextConsole console(pc, reporter);
+        console.init(ColorScreen);
+        console.setPaging(1);
+        reporter.attachConsole(&console);
+        for (int i = 0; i < 24; ++i)
+            console.putChar('\n');
+        reporter.raise(FatalModeUnavailable, nullptr, 0);
+    });
+    EXPECT_EQ(status, 204);
+    EXPECT_FALSE(machine.keysQueued()) << "the page prompt waited for the key";
+    // The message's own line end scrolls it up one row.
+    EXPECT_EQ(trimmed(machine.rowText(23)),
+              "Fatal Error: The video mode you requsted is not available!");
+}
