@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cstdlib>
 #include <cstring>
 #include <string>
 
@@ -91,6 +92,16 @@ std::vector<uint8_t> keysOfEvent(const SDL_Event& event)
 
 bool Window::displayReachable()
 {
+    // Without a display server SDL would try the console's own drivers, which
+    // take over the terminal's keyboard, and print the failures of the rest.
+    auto set = [](const char* name) {
+        const char* value = std::getenv(name);
+        return value && *value;
+    };
+    if (!set("DISPLAY") && !set("WAYLAND_DISPLAY"))
+        return false;
+    if (!set("WAYLAND_DISPLAY") && !set("SDL_VIDEODRIVER"))
+        SDL_SetHint(SDL_HINT_VIDEODRIVER, "x11");
     // The terminal host handles signals; SDL must not take them over.
     SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
     if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0)
@@ -271,7 +282,7 @@ void Window::waitForKey(const pc::SvgaBoard& board, const std::function<void(uin
     while (!got) {
         if (SDL_WaitEventTimeout(&event, 50))
             got = handle(event, key);
-        else if (elsewhere())
+        if (!got && elsewhere())
             return;
     }
     // A key typed together with others: take them too.
