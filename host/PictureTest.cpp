@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <fstream>
 #include <iterator>
 #include <map>
@@ -87,6 +88,35 @@ TEST(Picture, HalfBlocksAverageTwoRowsPerCell)
               "\x1b[1;1H\x1b[38;5;23m\x1b[48;5;90m\xE2\x96\x80\x1b[0m");
     EXPECT_EQ(renderHalfBlocks(rgb, 2, 5, {0, 0, 1, 1}, TerminalColours::TrueColour), "")
         << "too few pixels for the size";
+}
+
+TEST(Picture, ChafaOutputsItsPixelForms)
+{
+    if (!haveChafa())
+        GTEST_SKIP() << "built without libchafa";
+    std::vector<uint8_t> rgb(64 * 48 * 3);
+    for (size_t i = 0; i < rgb.size(); ++i)
+        rgb[i] = uint8_t(i * 7);
+    const CellArea area{80, 24, 10, 20};
+    const PicturePlace place = fitPicture(64, 48, area, 1);
+    struct Case {
+        PixelKind pixels;
+        const char* begins; ///< after the cursor move to the place
+    } cases[] = {
+        {PixelKind::Sixel, "\x1bP"},  // device control string
+        {PixelKind::Kitty, "\x1b_G"}, // application program command
+        {PixelKind::Symbols, "\x1b["},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(int(c.pixels));
+        const std::string out =
+            renderWithChafa(rgb, 64, 48, place, area, {c.pixels, TerminalColours::TrueColour});
+        const std::string move = "\x1b[" + std::to_string(place.top + 1) + ";" +
+                                 std::to_string(place.left + 1) + "H";
+        ASSERT_TRUE(out.starts_with(move));
+        EXPECT_EQ(out.compare(move.size(), std::strlen(c.begins), c.begins), 0);
+    }
+    EXPECT_EQ(renderWithChafa(rgb, 64, 48, place, area, {PixelKind::HalfBlocks}), "");
 }
 
 /// Runs the program with the picture host in the terminal, half blocks, and
