@@ -10,8 +10,7 @@ namespace host {
 
 namespace {
 
-template <typename Kind>
-using Names = std::vector<std::pair<std::string_view, Kind>>;
+template <typename Kind> using Names = std::vector<std::pair<std::string_view, Kind>>;
 
 template <typename Kind>
 Kind lookUp(const char* name, const char* value, const Names<Kind>& names, Kind fallback,

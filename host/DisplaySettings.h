@@ -37,9 +37,9 @@ DisplaySettings readDisplaySettings(const Environment& environment = {});
 
 /// What the host found out about its surroundings.
 struct HostFacts {
-    bool windowReachable = false;   ///< a real display answers (not an invisible driver)
-    bool outputIsTerminal = false;  ///< standard output is a terminal
-    std::string term;               ///< TERM, empty when unset
+    bool windowReachable = false;  ///< a real display answers (not an invisible driver)
+    bool outputIsTerminal = false; ///< standard output is a terminal
+    std::string term;              ///< TERM, empty when unset
 };
 
 /// The display to use: `settings.display` unless it is Auto, then a window

@@ -42,7 +42,7 @@ TEST(DisplaySettings, UnknownValuesFallBackToTheDefaultAndAreReported)
     const DisplaySettings settings = readDisplaySettings(fakeEnvironment({
         {"QUARVIX_DISPLAY", "Window"}, // values are lower case
         {"QUARVIX_PIXELS", "ascii"},
-        {"QUARVIX_SOUND", "wav:"},     // a WAV file needs a path
+        {"QUARVIX_SOUND", "wav:"}, // a WAV file needs a path
     }));
     EXPECT_EQ(settings.display, DisplayKind::Auto);
     EXPECT_EQ(settings.pixels, PixelKind::Auto);

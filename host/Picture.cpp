@@ -68,9 +68,15 @@ void average(std::span<const uint8_t> rgb, unsigned width, unsigned x0, unsigned
 } // namespace
 
 #ifdef QUARVIX_HAVE_CHAFA
-bool haveChafa() { return true; }
+bool haveChafa()
+{
+    return true;
+}
 #else
-bool haveChafa() { return false; }
+bool haveChafa()
+{
+    return false;
+}
 #endif
 
 PictureOutput choosePictureOutput(PixelKind setting, const Environment& environment)
@@ -82,9 +88,9 @@ PictureOutput choosePictureOutput(PixelKind setting, const Environment& environm
     // chafa decides from the environment alone.
     std::vector<std::string> entries;
     if (environment) {
-        for (const char* name : {"TERM", "COLORTERM", "TERM_PROGRAM", "VTE_VERSION",
-                                 "KITTY_WINDOW_ID", "WT_SESSION", "TMUX", "MLTERM",
-                                 "KONSOLE_VERSION", "WEZTERM_EXECUTABLE"})
+        for (const char* name :
+             {"TERM", "COLORTERM", "TERM_PROGRAM", "VTE_VERSION", "KITTY_WINDOW_ID", "WT_SESSION",
+              "TMUX", "MLTERM", "KONSOLE_VERSION", "WEZTERM_EXECUTABLE"})
             if (const char* value = environment(name))
                 entries.push_back(std::string(name) + "=" + value);
     }
@@ -93,8 +99,8 @@ PictureOutput choosePictureOutput(PixelKind setting, const Environment& environm
         envp.push_back(entry.data());
     envp.push_back(nullptr);
     gchar** ownEnvironment = environment ? nullptr : g_get_environ();
-    ChafaTermInfo* info =
-        chafa_term_db_detect(chafa_term_db_get_default(), environment ? envp.data() : ownEnvironment);
+    ChafaTermInfo* info = chafa_term_db_detect(chafa_term_db_get_default(),
+                                               environment ? envp.data() : ownEnvironment);
     if (chafa_term_info_have_seq(info, CHAFA_TERM_SEQ_SET_COLOR_FGBG_DIRECT))
         output.colours = TerminalColours::TrueColour;
     else if (chafa_term_info_have_seq(info, CHAFA_TERM_SEQ_SET_COLOR_FGBG_256))
@@ -216,23 +222,22 @@ std::string renderWithChafa(std::span<const uint8_t> rgb, unsigned width, unsign
         height == 0 || rgb.size() < size_t(width) * height * 3)
         return {};
     ChafaSymbolMap* symbols = chafa_symbol_map_new();
-    chafa_symbol_map_add_by_tags(symbols, ChafaSymbolTags(CHAFA_SYMBOL_TAG_BLOCK |
-                                                          CHAFA_SYMBOL_TAG_BORDER |
-                                                          CHAFA_SYMBOL_TAG_SPACE));
+    chafa_symbol_map_add_by_tags(
+        symbols,
+        ChafaSymbolTags(CHAFA_SYMBOL_TAG_BLOCK | CHAFA_SYMBOL_TAG_BORDER | CHAFA_SYMBOL_TAG_SPACE));
     chafa_symbol_map_remove_by_tags(symbols, CHAFA_SYMBOL_TAG_WIDE);
     ChafaCanvasConfig* config = chafa_canvas_config_new();
     chafa_canvas_config_set_geometry(config, int(place.columns), int(place.rows));
     chafa_canvas_config_set_cell_geometry(config, int(area.cellWidth), int(area.cellHeight));
     chafa_canvas_config_set_symbol_map(config, symbols);
     chafa_canvas_config_set_canvas_mode(
-        config, output.colours == TerminalColours::TrueColour ? CHAFA_CANVAS_MODE_TRUECOLOR
+        config, output.colours == TerminalColours::TrueColour   ? CHAFA_CANVAS_MODE_TRUECOLOR
                 : output.colours == TerminalColours::Colours240 ? CHAFA_CANVAS_MODE_INDEXED_240
                                                                 : CHAFA_CANVAS_MODE_INDEXED_16);
-    chafa_canvas_config_set_pixel_mode(config, output.pixels == PixelKind::Kitty
-                                                   ? CHAFA_PIXEL_MODE_KITTY
-                                               : output.pixels == PixelKind::Sixel
-                                                   ? CHAFA_PIXEL_MODE_SIXELS
-                                                   : CHAFA_PIXEL_MODE_SYMBOLS);
+    chafa_canvas_config_set_pixel_mode(
+        config, output.pixels == PixelKind::Kitty   ? CHAFA_PIXEL_MODE_KITTY
+                : output.pixels == PixelKind::Sixel ? CHAFA_PIXEL_MODE_SIXELS
+                                                    : CHAFA_PIXEL_MODE_SYMBOLS);
     ChafaCanvas* canvas = chafa_canvas_new(config);
     chafa_canvas_draw_all_pixels(canvas, CHAFA_PIXEL_RGB8, rgb.data(), int(width), int(height),
                                  int(width * 3));
@@ -274,13 +279,10 @@ std::string renderWithChafa(std::span<const uint8_t> rgb, unsigned width, unsign
 
 // --- the terminal in graphics -----------------------------------------------------
 
-TerminalPicture::TerminalPicture(PictureOutput output, Writer write, int fd,
-                                 Switch enterAlternate, Switch leaveAlternate)
-    : output_(output),
-      write_(std::move(write)),
-      fd_(fd),
-      enterAlternate_(std::move(enterAlternate)),
-      leaveAlternate_(std::move(leaveAlternate))
+TerminalPicture::TerminalPicture(PictureOutput output, Writer write, int fd, Switch enterAlternate,
+                                 Switch leaveAlternate)
+    : output_(output), write_(std::move(write)), fd_(fd),
+      enterAlternate_(std::move(enterAlternate)), leaveAlternate_(std::move(leaveAlternate))
 {
 }
 

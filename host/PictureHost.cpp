@@ -8,8 +8,8 @@
 
 #include <algorithm>
 #include <cctype>
-#include <cstdlib>
 #include <cstdio>
+#include <cstdlib>
 #include <fstream>
 #include <sstream>
 
@@ -115,9 +115,9 @@ PictureHost::PictureHost(Setup setup, pc::MachineHost* inner)
                 std::fwrite(text.data(), 1, text.size(), stdout);
                 std::fflush(stdout);
             };
-        terminal_ = std::make_unique<TerminalPicture>(setup_.pictures, std::move(writer),
-                                                      setup_.terminalFd, setup_.enterAlternate,
-                                                      setup_.leaveAlternate);
+        terminal_ =
+            std::make_unique<TerminalPicture>(setup_.pictures, std::move(writer), setup_.terminalFd,
+                                              setup_.enterAlternate, setup_.leaveAlternate);
     }
     if (!setup_.settings.snapshotDirectory.empty())
         snapshots_.emplace(setup_.settings.snapshotDirectory);
@@ -139,8 +139,8 @@ void PictureHost::present(pc::Machine& machine)
         return;
     ++presentations_;
     const auto now = Clock::now();
-    nextPresent_ = now + std::max<Clock::duration>(PresentInterval,
-                                                   (now - started) * PresentCostFactor);
+    nextPresent_ =
+        now + std::max<Clock::duration>(PresentInterval, (now - started) * PresentCostFactor);
 }
 
 void PictureHost::keyboardPolled(pc::Machine& machine)
@@ -214,9 +214,15 @@ void PictureHost::displayModeChanged(pc::Machine& machine)
     }
 }
 
-void PictureHost::speakerChanged(pc::Machine&, uint16_t hertz) { sound_->speakerChanged(hertz); }
+void PictureHost::speakerChanged(pc::Machine&, uint16_t hertz)
+{
+    sound_->speakerChanged(hertz);
+}
 
-void PictureHost::delay(pc::Machine&, uint16_t milliseconds) { sound_->delay(milliseconds); }
+void PictureHost::delay(pc::Machine&, uint16_t milliseconds)
+{
+    sound_->delay(milliseconds);
+}
 
 void PictureHost::pictureStarted(pc::Machine& machine, std::string_view dosPath, unsigned place,
                                  unsigned count)

@@ -28,12 +28,12 @@ public:
         DisplaySettings settings;
         DisplayKind display = DisplayKind::None;
         SoundKind sound = SoundKind::Off;
-        PictureOutput pictures;                   ///< for the terminal display
-        TerminalPicture::Writer terminalWriter;   ///< standard output when empty
-        int terminalFd = 1;                       ///< asked for the terminal's size
-        TerminalPicture::Switch enterAlternate;   ///< escape codes when empty
+        PictureOutput pictures;                 ///< for the terminal display
+        TerminalPicture::Writer terminalWriter; ///< standard output when empty
+        int terminalFd = 1;                     ///< asked for the terminal's size
+        TerminalPicture::Switch enterAlternate; ///< escape codes when empty
         TerminalPicture::Switch leaveAlternate;
-        std::function<void()> bell;               ///< the terminal bell when empty
+        std::function<void()> bell; ///< the terminal bell when empty
     };
 
     PictureHost(Setup setup, pc::MachineHost* inner);

@@ -59,8 +59,7 @@ public:
         return out;
     }
     /// Polls `done` for a few seconds.
-    template <typename Done>
-    bool eventually(Done done)
+    template <typename Done> bool eventually(Done done)
     {
         for (int attempt = 0; attempt < 400; ++attempt, std::this_thread::sleep_for(25ms))
             if (done())

@@ -33,8 +33,8 @@ TEST(Picture, OutputChosenFromTheEnvironmentOrTheSetting)
               TerminalColours::Colours16);
     EXPECT_EQ(choosePictureOutput(PixelKind::HalfBlocks, xterm256).pixels, PixelKind::HalfBlocks);
     EXPECT_EQ(choosePictureOutput(PixelKind::Auto, xterm256).colours, TerminalColours::Colours240);
-    EXPECT_EQ(choosePictureOutput(PixelKind::Auto, fakeEnvironment({{"TERM", "xterm"},
-                                                                    {"COLORTERM", "truecolor"}}))
+    EXPECT_EQ(choosePictureOutput(PixelKind::Auto,
+                                  fakeEnvironment({{"TERM", "xterm"}, {"COLORTERM", "truecolor"}}))
                   .colours,
               TerminalColours::TrueColour);
     if (!haveChafa()) {
@@ -42,8 +42,9 @@ TEST(Picture, OutputChosenFromTheEnvironmentOrTheSetting)
         return;
     }
     EXPECT_EQ(choosePictureOutput(PixelKind::Auto, xterm256).pixels, PixelKind::Symbols);
-    EXPECT_EQ(choosePictureOutput(PixelKind::Auto, fakeEnvironment({{"TERM", "xterm-kitty"}})).pixels,
-              PixelKind::Kitty);
+    EXPECT_EQ(
+        choosePictureOutput(PixelKind::Auto, fakeEnvironment({{"TERM", "xterm-kitty"}})).pixels,
+        PixelKind::Kitty);
     EXPECT_EQ(choosePictureOutput(PixelKind::Auto, fakeEnvironment({{"TERM", "mlterm"}})).pixels,
               PixelKind::Sixel);
     EXPECT_EQ(choosePictureOutput(PixelKind::Sixel, xterm256).pixels, PixelKind::Sixel);
@@ -111,8 +112,8 @@ TEST(Picture, ChafaOutputsItsPixelForms)
         SCOPED_TRACE(int(c.pixels));
         const std::string out =
             renderWithChafa(rgb, 64, 48, place, area, {c.pixels, TerminalColours::TrueColour});
-        const std::string move = "\x1b[" + std::to_string(place.top + 1) + ";" +
-                                 std::to_string(place.left + 1) + "H";
+        const std::string move =
+            "\x1b[" + std::to_string(place.top + 1) + ";" + std::to_string(place.left + 1) + "H";
         ASSERT_TRUE(out.starts_with(move));
         EXPECT_EQ(out.compare(move.size(), std::strlen(c.begins), c.begins), 0);
     }

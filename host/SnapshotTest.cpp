@@ -1,8 +1,8 @@
 // host/SnapshotTest.cpp
 // Snapshots of the board: numbering, and the pictures of whole runs compared
 // with images computed independently from the source pixels.
-#include "host/PictureHost.h"
 #include "host/Snapshot.h"
+#include "host/PictureHost.h"
 #include "tests/support/MachineFixture.h"
 
 #include <gtest/gtest.h>
@@ -20,7 +20,10 @@ using testing_support::TempDir;
 
 const std::string Samples = QUARVIX_SOURCE_DIR "/samples";
 
-bool haveImageMagick() { return std::system("convert -version >/dev/null 2>&1") == 0; }
+bool haveImageMagick()
+{
+    return std::system("convert -version >/dev/null 2>&1") == 0;
+}
 
 /// Decodes any picture file with ImageMagick into 8-bit RGB, top row first.
 std::vector<uint8_t> decode(const std::string& path, unsigned& width, unsigned& height)
@@ -68,7 +71,8 @@ uint8_t throughHiColor(uint8_t channel)
 struct Screen {
     unsigned width, height;
     std::vector<uint8_t> rgb;
-    void paint(const std::vector<uint8_t>& picture, unsigned w, unsigned h, uint8_t (*show)(uint8_t))
+    void paint(const std::vector<uint8_t>& picture, unsigned w, unsigned h,
+               uint8_t (*show)(uint8_t))
     {
         const unsigned left = width / 2 - w / 2;
         const unsigned top = height / 2 - h / 2;
@@ -129,9 +133,8 @@ TEST(Snapshot, TargaSamplesInTheDefaultHiColorMode)
         GTEST_SKIP() << "ImageMagick is not installed";
     TempDir shots;
     ASSERT_EQ(runWithSnapshots(Samples, shots.path(), {"SUNSET.TGA", "/PAUSE:-", "/SOUND:-"}), 0);
-    ASSERT_EQ(runWithSnapshots(Samples, shots.path() + "/two",
-                               {"ROSE.TGA", "/PAUSE:-", "/SOUND:-"}),
-              0);
+    ASSERT_EQ(
+        runWithSnapshots(Samples, shots.path() + "/two", {"ROSE.TGA", "/PAUSE:-", "/SOUND:-"}), 0);
     unsigned w, h;
     Screen screen{800, 600, std::vector<uint8_t>(800 * 600 * 3, 0)};
     const std::vector<uint8_t> sunset = decode(Samples + "/SUNSET.TGA", w, h);
@@ -172,7 +175,8 @@ TEST(Snapshot, PictureOnAVesa256ColourScreenWithPaletteZero)
               0);
     Screen screen{640, 400, std::vector<uint8_t>(640 * 400 * 3, 0)};
     // A DAC value v = 8-bit / 4 shows as (v << 2) | (v >> 4).
-    screen.paint(inFileOrder(dir.path() + "/CUBE.TGA", picture, w, h), w, h, [](uint8_t c) { return uint8_t((c >> 2) << 2 | (c >> 2) >> 4); });
+    screen.paint(inFileOrder(dir.path() + "/CUBE.TGA", picture, w, h), w, h,
+                 [](uint8_t c) { return uint8_t((c >> 2) << 2 | (c >> 2) >> 4); });
     expectSnapshot(dir.path() + "/shots/screen-001.png", screen);
 }
 

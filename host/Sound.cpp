@@ -130,7 +130,10 @@ Sound::~Sound()
     }
 }
 
-bool Sound::sleeps() const { return kind_ == SoundKind::Audio && !audioFailed_; }
+bool Sound::sleeps() const
+{
+    return kind_ == SoundKind::Audio && !audioFailed_;
+}
 
 void Sound::speakerChanged(uint16_t hertz)
 {

@@ -1,8 +1,8 @@
 // host/SoundTest.cpp
 // The speaker on the host: the chime's pitch measured in a WAV file, one bell
 // per chime, and which kinds of sound take their time.
-#include "host/PictureHost.h"
 #include "host/Sound.h"
+#include "host/PictureHost.h"
 #include "tests/support/MachineFixture.h"
 
 #include <gtest/gtest.h>
@@ -39,7 +39,8 @@ std::vector<int16_t> readWav(const std::string& path)
     std::ifstream file(path, std::ios::binary);
     const std::string bytes((std::istreambuf_iterator<char>(file)), {});
     std::vector<int16_t> samples;
-    if (bytes.size() < 44 || bytes.compare(0, 4, "RIFF") != 0 || bytes.compare(8, 8, "WAVEfmt ") != 0)
+    if (bytes.size() < 44 || bytes.compare(0, 4, "RIFF") != 0 ||
+        bytes.compare(8, 8, "WAVEfmt ") != 0)
         return samples;
     for (size_t i = 44; i + 1 < bytes.size(); i += 2)
         samples.push_back(int16_t(uint8_t(bytes[i]) | uint8_t(bytes[i + 1]) << 8));

@@ -18,29 +18,52 @@ namespace {
 uint8_t extendedScanCode(SDL_Keycode key)
 {
     switch (key) {
-    case SDLK_F1: return 0x3B;
-    case SDLK_F2: return 0x3C;
-    case SDLK_F3: return 0x3D;
-    case SDLK_F4: return 0x3E;
-    case SDLK_F5: return 0x3F;
-    case SDLK_F6: return 0x40;
-    case SDLK_F7: return 0x41;
-    case SDLK_F8: return 0x42;
-    case SDLK_F9: return 0x43;
-    case SDLK_F10: return 0x44;
-    case SDLK_F11: return 0x85;
-    case SDLK_F12: return 0x86;
-    case SDLK_HOME: return 0x47;
-    case SDLK_UP: return 0x48;
-    case SDLK_PAGEUP: return 0x49;
-    case SDLK_LEFT: return 0x4B;
-    case SDLK_RIGHT: return 0x4D;
-    case SDLK_END: return 0x4F;
-    case SDLK_DOWN: return 0x50;
-    case SDLK_PAGEDOWN: return 0x51;
-    case SDLK_INSERT: return 0x52;
-    case SDLK_DELETE: return 0x53;
-    default: return 0;
+    case SDLK_F1:
+        return 0x3B;
+    case SDLK_F2:
+        return 0x3C;
+    case SDLK_F3:
+        return 0x3D;
+    case SDLK_F4:
+        return 0x3E;
+    case SDLK_F5:
+        return 0x3F;
+    case SDLK_F6:
+        return 0x40;
+    case SDLK_F7:
+        return 0x41;
+    case SDLK_F8:
+        return 0x42;
+    case SDLK_F9:
+        return 0x43;
+    case SDLK_F10:
+        return 0x44;
+    case SDLK_F11:
+        return 0x85;
+    case SDLK_F12:
+        return 0x86;
+    case SDLK_HOME:
+        return 0x47;
+    case SDLK_UP:
+        return 0x48;
+    case SDLK_PAGEUP:
+        return 0x49;
+    case SDLK_LEFT:
+        return 0x4B;
+    case SDLK_RIGHT:
+        return 0x4D;
+    case SDLK_END:
+        return 0x4F;
+    case SDLK_DOWN:
+        return 0x50;
+    case SDLK_PAGEDOWN:
+        return 0x51;
+    case SDLK_INSERT:
+        return 0x52;
+    case SDLK_DELETE:
+        return 0x53;
+    default:
+        return 0;
     }
 }
 
@@ -138,8 +161,8 @@ bool Window::open(const pc::DisplayMode& mode, std::string_view title)
         int scale = 1;
         SDL_DisplayMode desktop;
         if (SDL_GetDesktopDisplayMode(0, &desktop) == 0)
-            scale = std::max(1, std::min(desktop.w * 9 / 10 / mode.width,
-                                         desktop.h * 9 / 10 / mode.height));
+            scale = std::max(
+                1, std::min(desktop.w * 9 / 10 / mode.width, desktop.h * 9 / 10 / mode.height));
         const std::string name(title);
         window_ = SDL_CreateWindow(name.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
                                    mode.width * scale, mode.height * scale, SDL_WINDOW_RESIZABLE);

@@ -44,8 +44,7 @@ std::string capture(const std::string& command)
 }
 
 /// Polls `done` every 50 ms for up to `limit`.
-template <typename Done>
-bool eventually(Done done, std::chrono::milliseconds limit = 20s)
+template <typename Done> bool eventually(Done done, std::chrono::milliseconds limit = 20s)
 {
     for (auto end = std::chrono::steady_clock::now() + limit;
          std::chrono::steady_clock::now() < end; std::this_thread::sleep_for(50ms))
@@ -80,11 +79,13 @@ public:
             name_ = ":" + std::string(number, size_t(n - (number[n - 1] == '\n')));
         // Ready when a client gets an answer.
         if (!name_.empty() &&
-            !eventually([&] {
-                return std::system(("DISPLAY=" + name_ +
-                                    " xdotool getdisplaygeometry >/dev/null 2>&1")
-                                       .c_str()) == 0;
-            }, 10s))
+            !eventually(
+                [&] {
+                    return std::system(
+                               ("DISPLAY=" + name_ + " xdotool getdisplaygeometry >/dev/null 2>&1")
+                                   .c_str()) == 0;
+                },
+                10s))
             name_.clear();
     }
     ~VirtualDisplay()
@@ -163,8 +164,8 @@ TEST(WindowEndToEnd, WindowShowsThePictureAndTakesKeys)
     const std::string x = "DISPLAY=" + display.name() + " ";
     TempDir dir;
     Background quarvix(QUARVIX_SOURCE_DIR "/samples",
-                       {"DISPLAY=" + display.name(), "QUARVIX_DISPLAY=window",
-                        "QUARVIX_SOUND=off", "QUARVIX_SNAPSHOT=" + dir.path()},
+                       {"DISPLAY=" + display.name(), "QUARVIX_DISPLAY=window", "QUARVIX_SOUND=off",
+                        "QUARVIX_SNAPSHOT=" + dir.path()},
                        {"ROSE.TGA"});
     // The run shows its one picture and waits for a key.
     std::string window;
@@ -177,11 +178,14 @@ TEST(WindowEndToEnd, WindowShowsThePictureAndTakesKeys)
 
     // A screenshot of the window equals the board's screen, pixel for pixel.
     const std::string board = capture("convert '" + dir.path() + "/screen-001.png' rgb:- | md5sum");
-    bool same = eventually([&] {
-        capture(x + "import -window " + window + " '" + dir.path() + "/window.png' 2>&1");
-        return capture("identify -format '%wx%h' '" + dir.path() + "/window.png'") == "800x600" &&
-               capture("convert '" + dir.path() + "/window.png' rgb:- | md5sum") == board;
-    }, 10s);
+    bool same = eventually(
+        [&] {
+            capture(x + "import -window " + window + " '" + dir.path() + "/window.png' 2>&1");
+            return capture("identify -format '%wx%h' '" + dir.path() + "/window.png'") ==
+                       "800x600" &&
+                   capture("convert '" + dir.path() + "/window.png' rgb:- | md5sum") == board;
+        },
+        10s);
     EXPECT_TRUE(same) << "window is "
                       << capture("identify -format '%wx%h' '" + dir.path() + "/window.png'");
 
@@ -218,9 +222,8 @@ TEST(WindowEndToEnd, EscapeInTheWindowEndsTheRun)
     // Space shows the next picture: the title follows.
     ASSERT_TRUE(drawn("screen-001.png"));
     capture(x + "xdotool windowfocus --sync " + window + " key --clearmodifiers space");
-    EXPECT_TRUE(eventually([&] {
-        return !capture(x + "xdotool search --name ' - 2 of 3' 2>/dev/null").empty();
-    }));
+    EXPECT_TRUE(eventually(
+        [&] { return !capture(x + "xdotool search --name ' - 2 of 3' 2>/dev/null").empty(); }));
     ASSERT_TRUE(drawn("screen-002.png"));
     capture(x + "xdotool windowfocus --sync " + window + " key --clearmodifiers Escape");
     ASSERT_TRUE(eventually([&] { return quarvix.finished(); }));
