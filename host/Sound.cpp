@@ -127,6 +127,8 @@ Sound::~Sound()
             SDL_Delay(5);
         SDL_CloseAudioDevice(audioDevice_);
         SDL_QuitSubSystem(SDL_INIT_AUDIO);
+        if (SDL_WasInit(SDL_INIT_EVERYTHING) == 0)
+            SDL_Quit();
     }
 }
 

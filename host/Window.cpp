@@ -132,8 +132,9 @@ bool Window::displayReachable()
     const char* driver = SDL_GetCurrentVideoDriver();
     const bool real =
         driver && std::strcmp(driver, "offscreen") != 0 && std::strcmp(driver, "dummy") != 0;
-    if (!real)
-        SDL_QuitSubSystem(SDL_INIT_VIDEO);
+    SDL_QuitSubSystem(SDL_INIT_VIDEO);
+    if (SDL_WasInit(SDL_INIT_EVERYTHING) == 0)
+        SDL_Quit();
     return real;
 }
 
@@ -147,6 +148,9 @@ Window::~Window()
 {
     close();
     SDL_QuitSubSystem(SDL_INIT_VIDEO);
+    // The last one out lets SDL release what it holds process-wide.
+    if (SDL_WasInit(SDL_INIT_EVERYTHING) == 0)
+        SDL_Quit();
 }
 
 bool Window::open(const pc::DisplayMode& mode, std::string_view title)

@@ -102,6 +102,15 @@ private:
     std::string name_;
 };
 
+/// The window system's libraries (D-Bus, the GL drivers) keep memory to the
+/// end of the process: a build with the leak checker must not count it as ours.
+std::string withoutLeakChecks()
+{
+    const char* options = std::getenv("ASAN_OPTIONS");
+    return std::string("ASAN_OPTIONS=") + (options && *options ? options + std::string(":") : "") +
+           "detect_leaks=0";
+}
+
 /// The program running in the background with some settings.
 class Background {
 public:
@@ -112,6 +121,7 @@ public:
         if (pid_ == 0) {
             if (chdir(directory.c_str()) != 0)
                 _exit(126);
+            environment.push_back(withoutLeakChecks());
             for (const std::string& setting : environment)
                 putenv(const_cast<char*>(setting.c_str()));
             const int null = open("/dev/null", O_RDWR);
