@@ -359,6 +359,26 @@ TEST_F(ViewJob, AnimationOpcodesMoveThePen)
     }
 }
 
+TEST_F(ViewJob, EverySampleThatCanBeShownIsDrawn)
+{
+    const std::filesystem::path samples = std::filesystem::path(QUARVIX_SOURCE_DIR) / "samples";
+    if (!std::filesystem::is_directory(samples))
+        GTEST_SKIP() << "no samples";
+    pc::MachineConfig config;
+    config.currentDirectory = samples.string();
+    machine = std::make_unique<pc::Machine>(config);
+    machine->setHost(&host);
+    EXPECT_EQ(testing_support::runQuarvix(*machine, {"*.*", "/SOUND:-"}), 0);
+    // Three Targa files, a Vivid and a PVRay file, six ORX images and an animation.
+    EXPECT_EQ(machine->picturesDrawn(), 12u);
+    ASSERT_EQ(host.screensAtWait.size(), 12u);
+    for (size_t i = 0; i < host.screensAtWait.size(); ++i) {
+        const auto& screen = host.screensAtWait[i];
+        EXPECT_TRUE(std::any_of(screen.begin(), screen.end(), [](uint8_t b) { return b != 0; }))
+            << "picture " << i + 1 << " shows nothing";
+    }
+}
+
 // --- the screen against pictures computed from the source ------------------------------
 
 uint8_t widen5(unsigned v) { return uint8_t(v << 3 | v >> 2); }

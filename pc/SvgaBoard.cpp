@@ -39,6 +39,18 @@ constexpr uint8_t widen6(unsigned v) { return uint8_t((v << 2) | (v >> 4)); }
 
 } // namespace
 
+std::optional<BoardKind> boardKindNamed(std::string_view name)
+{
+    std::string lower;
+    for (char c : name)
+        lower.push_back(char(c >= 'A' && c <= 'Z' ? c - 'A' + 'a' : c));
+    if (lower == "et4000")
+        return BoardKind::Et4000;
+    if (lower == "vesa" || lower == "et4000-vesa")
+        return BoardKind::Et4000WithVesa;
+    return std::nullopt;
+}
+
 SvgaBoard::SvgaBoard(BoardKind kind) : kind_(kind), memory_(MemorySize, 0) {}
 
 void SvgaBoard::setGraphics(uint16_t biosMode, uint16_t width, uint16_t height,

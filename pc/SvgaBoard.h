@@ -6,8 +6,10 @@
 
 #include <array>
 #include <cstdint>
+#include <optional>
 #include <span>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace pc {
@@ -17,6 +19,11 @@ enum class BoardKind : uint8_t {
     Et4000WithVesa, ///< ET-4000 HiColor board whose BIOS also answers VESA calls
     Et4000,         ///< ET-4000 HiColor board without a VESA BIOS
 };
+
+/// The board a machine setting names, without regard to case: "et4000" is
+/// the board without VESA BIOS, "vesa" (or "et4000-vesa") the one with it;
+/// nothing for any other name.
+std::optional<BoardKind> boardKindNamed(std::string_view name);
 
 /// How the board currently shows its memory.
 struct DisplayMode {

@@ -103,4 +103,13 @@ TEST(SvgaBoard, KnowsOnlyItsOwnModes)
     EXPECT_TRUE(plain.screenRgb().empty());
 }
 
+TEST(SvgaBoard, SettingNamesTheBoard)
+{
+    EXPECT_EQ(pc::boardKindNamed("et4000"), pc::BoardKind::Et4000);
+    EXPECT_EQ(pc::boardKindNamed("ET4000"), pc::BoardKind::Et4000);
+    EXPECT_EQ(pc::boardKindNamed("vesa"), pc::BoardKind::Et4000WithVesa);
+    EXPECT_EQ(pc::boardKindNamed("et4000-vesa"), pc::BoardKind::Et4000WithVesa);
+    EXPECT_EQ(pc::boardKindNamed("s3"), std::nullopt);
+}
+
 } // namespace
