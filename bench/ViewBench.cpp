@@ -10,8 +10,8 @@
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
-#include <functional>
 #include <fstream>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -32,9 +32,9 @@ std::string gradientTarga(uint16_t width, uint16_t height)
     bytes.reserve(bytes.size() + size_t(width) * height * 3);
     for (unsigned y = 0; y < height; ++y) {
         for (unsigned x = 0; x < width; ++x) {
-            bytes.push_back(char(255 * y / height));       // blue
+            bytes.push_back(char(255 * y / height));                 // blue
             bytes.push_back(char(255 * (x + y) / (width + height))); // green
-            bytes.push_back(char(255 * x / width));        // red
+            bytes.push_back(char(255 * x / width));                  // red
         }
     }
     return bytes;
@@ -53,7 +53,8 @@ double secondsPer(const std::function<void()>& work, int repeats)
 int main(int argc, char** argv)
 {
     const int repeats = argc > 1 ? std::max(1, std::atoi(argv[1])) : 20;
-    std::string pattern = (std::filesystem::temp_directory_path() / "quarvix-bench-XXXXXX").string();
+    std::string pattern =
+        (std::filesystem::temp_directory_path() / "quarvix-bench-XXXXXX").string();
     if (!mkdtemp(pattern.data())) {
         std::perror("mkdtemp");
         return 1;

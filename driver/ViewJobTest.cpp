@@ -33,7 +33,7 @@ struct Rgb {
 std::string targa(uint16_t width, uint16_t height, const std::function<Rgb(int, int)>& pixel)
 {
     std::string bytes(18, '\0');
-    bytes[2] = 2;     // uncompressed true colour
+    bytes[2] = 2; // uncompressed true colour
     bytes[12] = char(width), bytes[13] = char(width >> 8);
     bytes[14] = char(height), bytes[15] = char(height >> 8);
     bytes[16] = 24;   // bits per pixel
@@ -107,7 +107,10 @@ std::string skipOp(uint16_t count)
     return op;
 }
 
-Rgb grey(int x, int y) { return {uint8_t(40 * x), uint8_t(30 * y), 0x80}; }
+Rgb grey(int x, int y)
+{
+    return {uint8_t(40 * x), uint8_t(30 * y), 0x80};
+}
 
 // --- a host that answers waits and keeps what the screens showed ---------------------
 
@@ -332,11 +335,16 @@ TEST_F(ViewJob, AnimationOpcodesMoveThePen)
          skipOp(90) + skipOp(25) + drawOp(0x1111) + "\x07" + drawOp(0x2222) + "\x02" +
              drawOp(0x3333),
          {{15, 1, 0x1111}, {16, 1, 0x2222}, {0, 0, 0x3333}}},
-        {"rows wrap at the width", 100, skipOp(99) + drawOp(0x1111) + drawOp(0x2222),
+        {"rows wrap at the width",
+         100,
+         skipOp(99) + drawOp(0x1111) + drawOp(0x2222),
          {{99, 0, 0x1111}, {0, 1, 0x2222}}},
         {"nothing below the animation", 100, skipOp(300) + drawOp(0x1111) + skipOp(65535), {}},
         {"width 0 draws nothing", 0, drawOp(0x1111) + skipOp(5) + drawOp(0x2222), {}},
-        {"an operand cut short", 100, drawOp(0x1111) + std::string("\x00\x22", 2), {{0, 0, 0x1111}}},
+        {"an operand cut short",
+         100,
+         drawOp(0x1111) + std::string("\x00\x22", 2),
+         {{0, 0, 0x1111}}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -351,8 +359,8 @@ TEST_F(ViewJob, AnimationOpcodesMoveThePen)
         for (size_t i = 0; i < expected.size(); ++i) {
             const uint16_t shown = uint16_t(memory[2 * i] | memory[2 * i + 1] << 8);
             if (shown != expected[i]) {
-                ADD_FAILURE() << "screen " << i % 320 << "," << i / 320 << ": " << std::hex
-                              << shown << " instead of " << expected[i];
+                ADD_FAILURE() << "screen " << i % 320 << "," << i / 320 << ": " << std::hex << shown
+                              << " instead of " << expected[i];
                 break;
             }
         }
@@ -381,8 +389,14 @@ TEST_F(ViewJob, EverySampleThatCanBeShownIsDrawn)
 
 // --- the screen against pictures computed from the source ------------------------------
 
-uint8_t widen5(unsigned v) { return uint8_t(v << 3 | v >> 2); }
-uint8_t widen6(unsigned v) { return uint8_t(v << 2 | v >> 4); }
+uint8_t widen5(unsigned v)
+{
+    return uint8_t(v << 3 | v >> 2);
+}
+uint8_t widen6(unsigned v)
+{
+    return uint8_t(v << 2 | v >> 4);
+}
 
 /// Internal palette 0 as red, green, blue (6-bit): the 6 x 6 x 6 cube of
 /// levels 0 to 50, red slowest, then the greys 0 to 39.
@@ -417,12 +431,15 @@ Rgb nearestInCube(Rgb key)
         }
     }
     if (tie)
-        ADD_FAILURE() << "the fixture has a tie at " << int(key.red) << "," << int(key.green)
-                      << "," << int(key.blue);
+        ADD_FAILURE() << "the fixture has a tie at " << int(key.red) << "," << int(key.green) << ","
+                      << int(key.blue);
     return chosen;
 }
 
-Rgb showCube(Rgb entry) { return {widen6(entry.red), widen6(entry.green), widen6(entry.blue)}; }
+Rgb showCube(Rgb entry)
+{
+    return {widen6(entry.red), widen6(entry.green), widen6(entry.blue)};
+}
 
 /// A whole screen, black but for the picture placed at its centre.
 std::vector<uint8_t> expectedScreen(int screenWidth, int screenHeight, int width, int height,
@@ -465,7 +482,10 @@ std::array<uint8_t, 768> ownPalette()
     }
     return palette;
 }
-uint8_t sourceIndex(int x, int y) { return uint8_t(37 * x + 11 * y + 3); }
+uint8_t sourceIndex(int x, int y)
+{
+    return uint8_t(37 * x + 11 * y + 3);
+}
 
 TEST_F(ViewJob, ScreenShowsThePicturesByTheReductionRules)
 {
@@ -489,8 +509,8 @@ TEST_F(ViewJob, ScreenShowsThePicturesByTheReductionRules)
         {"TRUE.TGA", "/MODE:9", 320, 200,
          [](int x, int y) {
              const Rgb c = sourceColour(x, y);
-             return showCube(nearestInCube(
-                 {uint8_t(c.red >> 2), uint8_t(c.green >> 2), uint8_t(c.blue >> 2)}));
+             return showCube(
+                 nearestInCube({uint8_t(c.red >> 2), uint8_t(c.green >> 2), uint8_t(c.blue >> 2)}));
          }},
         {"HIGH.ORX", "/MODE:0", 320, 200,
          [](int x, int y) {
@@ -500,8 +520,8 @@ TEST_F(ViewJob, ScreenShowsThePicturesByTheReductionRules)
         {"HIGH.ORX", "/MODE:E", 1024, 768,
          [](int x, int y) {
              const uint16_t w = sourceWord(x, y);
-             return showCube(nearestInCube({uint8_t((w >> 10 & 31) * 2),
-                                            uint8_t((w >> 5 & 31) * 2), uint8_t((w & 31) * 2)}));
+             return showCube(nearestInCube(
+                 {uint8_t((w >> 10 & 31) * 2), uint8_t((w >> 5 & 31) * 2), uint8_t((w & 31) * 2)}));
          }},
         {"INDEX.ORX", "/MODE:2", 640, 480,
          [&palette](int x, int y) {

@@ -27,10 +27,10 @@ std::optional<BoardKind> boardKindNamed(std::string_view name);
 
 /// How the board currently shows its memory.
 struct DisplayMode {
-    uint16_t biosMode = 0x03; ///< the number the mode was set with
-    bool graphics = false;    ///< false: a text mode
-    uint16_t width = 0;       ///< pixels per line (graphics only)
-    uint16_t height = 0;      ///< lines (graphics only)
+    uint16_t biosMode = 0x03;  ///< the number the mode was set with
+    bool graphics = false;     ///< false: a text mode
+    uint16_t width = 0;        ///< pixels per line (graphics only)
+    uint16_t height = 0;       ///< lines (graphics only)
     uint8_t bytesPerPixel = 0; ///< 2: 15-bit pixels, 1: DAC indices
 };
 

@@ -1,11 +1,11 @@
 // text/ImageInfoScreenTest.cpp
 // The /MONO report on the emulated monochrome screen, row by row.
+#include "text/ImageInfoScreen.h"
 #include "driver/Options.h"
 #include "driver/Run.h"
 #include "image/Image.h"
 #include "pc/Machine.h"
 #include "tests/support/MachineFixture.h"
-#include "text/ImageInfoScreen.h"
 #include "text/TextConsole.h"
 #include "video/Video.h"
 

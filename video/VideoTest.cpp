@@ -1,8 +1,8 @@
 // video/VideoTest.cpp
 // The mode table against the emulated board, VESA detection, and the way
 // back to the saved text mode.
-#include "pc/Machine.h"
 #include "video/Video.h"
+#include "pc/Machine.h"
 
 #include <gtest/gtest.h>
 

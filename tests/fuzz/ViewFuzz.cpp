@@ -34,8 +34,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         std::fclose(out);
     }
     for (const char* mode : {"/MODE:0", "/MODE:9"}) {
-        const std::vector<std::string> arguments{"QUARVIX.EXE", "FUZZ.ORX", mode, "/MONO",
-                                                 "/PAUSE:-", "/SOUND:-"};
+        const std::vector<std::string> arguments{"QUARVIX.EXE", "FUZZ.ORX", mode,
+                                                 "/MONO",       "/PAUSE:-", "/SOUND:-"};
         pc::MachineConfig config;
         config.currentDirectory = directory().string();
         config.monoAdapter = true;
