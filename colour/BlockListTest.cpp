@@ -29,7 +29,10 @@ std::string order(const BlockList& list)
     return seen;
 }
 
-const uint8_t* key(const char* text) { return reinterpret_cast<const uint8_t*>(text); }
+const uint8_t* key(const char* text)
+{
+    return reinterpret_cast<const uint8_t*>(text);
+}
 
 TEST(BlockList, AppendCopiesAndBecomesCurrent)
 {

@@ -72,9 +72,9 @@ TEST(PaletteMatcher, DuplicateColourAlwaysAnswersTheFirst)
     const auto colours = palette({{0, 0, 0}, {20, 20, 20}, {63, 63, 63}, {20, 20, 20}});
     PaletteMatcher matcher;
     matcher.load(colours.data(), 4);
-    EXPECT_EQ(matcher.nearest24(80, 80, 80), 1);  // exact
-    EXPECT_EQ(matcher.nearest24(84, 84, 84), 1);  // scanned
-    EXPECT_EQ(matcher.nearest24(76, 76, 76), 1);  // scanned again
+    EXPECT_EQ(matcher.nearest24(80, 80, 80), 1); // exact
+    EXPECT_EQ(matcher.nearest24(84, 84, 84), 1); // scanned
+    EXPECT_EQ(matcher.nearest24(76, 76, 76), 1); // scanned again
 }
 
 TEST(PaletteMatcher, FifteenBitKeysAreEvenAndIgnoreBit15)

@@ -35,7 +35,10 @@ constexpr char CtrlZ = '\x1A';
 constexpr char DosAttributeName[] = "user.DOSATTRIB";
 constexpr char HiddenArchive[] = "0x22";
 
-char upper(char c) { return c >= 'a' && c <= 'z' ? char(c - 'a' + 'A') : c; }
+char upper(char c)
+{
+    return c >= 'a' && c <= 'z' ? char(c - 'a' + 'A') : c;
+}
 
 bool sameIgnoringCase(std::string_view a, std::string_view b)
 {
@@ -48,7 +51,10 @@ bool sameIgnoringCase(std::string_view a, std::string_view b)
     return true;
 }
 
-bool isBlank(char c) { return c == ' ' || c == '\t'; }
+bool isBlank(char c)
+{
+    return c == ' ' || c == '\t';
+}
 
 /// Splits off the next word of a command line: a run of non-blanks, or a
 /// double-quoted run (quotes removed). Returns false at the end of the line.
@@ -255,8 +261,9 @@ bool CommandShell::describe(const std::string& dosPath, std::string text)
     if (stat(hostPath.c_str(), &info) != 0)
         return false;
     const size_t slash = hostPath.rfind('/');
-    const std::string directory =
-        slash == std::string::npos ? "." : slash == 0 ? "/" : hostPath.substr(0, slash);
+    const std::string directory = slash == std::string::npos ? "."
+                                  : slash == 0               ? "/"
+                                                             : hostPath.substr(0, slash);
     const std::string name = slash == std::string::npos ? hostPath : hostPath.substr(slash + 1);
 
     const size_t end = text.find_first_of(std::string_view("\r\n\x04\x1A", 4));
