@@ -90,8 +90,8 @@ bool createTemporary(pc::Pc& pc, const std::string& outputPath, std::string& dos
     for (unsigned attempt = 0; attempt < 100; ++attempt) {
         // Upper case throughout, so that the name survives the image's own
         // upper-casing of paths; the leading dot keeps it out of file searches.
-        dosPath = directory + ".QVX" + std::to_string(getpid()) + "_" + std::to_string(attempt) +
-                  ".TMP";
+        dosPath =
+            directory + ".QVX" + std::to_string(getpid()) + "_" + std::to_string(attempt) + ".TMP";
         hostPath = pc.dos.hostPath(dosPath);
         if (std::FILE* file = std::fopen(hostPath.c_str(), "wbx")) {
             std::fclose(file);
@@ -215,9 +215,9 @@ void convertAll(Run& run, const FileTable& table, TextConsole& console, Options 
     console.writeStringAttr(SummaryValue, text);
     console.writeStringAttr(SummaryLabel, "Compression    : ");
     // NOTE: with nothing converted there is no ratio; the line shows 0.0%!.
-    const double ratio = totals.sourceSize == 0 ? 0.0
-                                                : double(totals.convertedSize) /
-                                                      double(totals.sourceSize) * 100.0;
+    const double ratio = totals.sourceSize == 0
+                             ? 0.0
+                             : double(totals.convertedSize) / double(totals.sourceSize) * 100.0;
     std::snprintf(text, sizeof text, "%2.1f%%!\n", ratio);
     console.writeStringAttr(SummaryValue, text);
 }
