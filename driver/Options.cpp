@@ -1,13 +1,97 @@
 // driver/Options.cpp
-// The command-line parser.
+// The command-line parser: the file specification and the slash options.
 #include "driver/Options.h"
+
+#include <cctype>
+
+namespace {
+
+std::string upperCased(std::string_view text)
+{
+    std::string upper(text);
+    for (char& c : upper)
+        c = char(std::toupper(static_cast<unsigned char>(c)));
+    return upper;
+}
+
+/// The first character of a value; NUL for an empty one, as the terminated
+/// text it is taken from would give.
+char firstOf(std::string_view value)
+{
+    return value.empty() ? '\0' : value[0];
+}
+
+/// A flag option that is on bare and, with a value, on only for "+".
+uint8_t plusFlag(const std::optional<std::string_view>& value)
+{
+    return !value || firstOf(*value) == '+' ? 1 : 0;
+}
+
+int16_t modeNumber(char digit)
+{
+    if (digit >= '0' && digit <= '9')
+        return int16_t(digit - '0');
+    if (digit >= 'A' && digit <= 'E')
+        return int16_t(digit - 'A' + 10);
+    return 4;
+}
+
+/// Sets what one option word (upper-cased, without its prefix) asks for.
+void applyOption(Options& options, std::string_view word)
+{
+    const std::optional<std::string_view> value = optionValue(word);
+    // Each key is compared with the word's first characters only, so that any
+    // longer word beginning with a key matches it; the first match decides.
+    const auto is = [word](std::string_view key) { return word.substr(0, key.size()) == key; };
+
+    if (is("INFO")) {
+        options.info = plusFlag(value);
+    } else if (is("SOUN")) {
+        options.sound = plusFlag(value);
+    } else if (is("CLS")) {
+        options.clearScreen = plusFlag(value);
+    } else if (is("MONO")) {
+        options.monoInfo = value && firstOf(*value) == '-' ? 0 : 1;
+    } else if (is("CONV")) {
+        options.convert = plusFlag(value);
+    } else if (is("4DOS")) {
+        if (plusFlag(value)) {
+            options.describe = 1;
+            options.info = 1;
+            options.pause = 0;
+        } else {
+            options.describe = 0;
+        }
+    } else if (is("PAUS")) {
+        options.pause = plusFlag(value);
+    } else if (is("COMP")) {
+        options.rle = value && value->substr(0, 3) == "NON" ? 0 : 1;
+    } else if (is("MODE")) {
+        options.mode = value ? modeNumber(firstOf(*value)) : 4;
+    } else if (is("COLO")) {
+        options.colors = value && firstOf(*value) == '2' ? 256 : -1;
+    } else if (is("PALN")) {
+        options.paletteNumber = value ? uint8_t(firstOf(*value) - '0') : 0;
+    } else if (is("PALF")) {
+        // NOTE: /PALF without a value names no palette file.
+        options.paletteFile = value ? std::string(*value) : std::string();
+    } else if (!word.empty() && (word[0] == 'H' || word[0] == '?')) {
+        options.help = 1;
+    }
+}
+
+} // namespace
 
 void parseCommandLine(Options& options, std::span<const std::string> arguments)
 {
-    // FIXME: only the file specification is taken so far.
     for (size_t i = 1; i < arguments.size(); ++i) {
-        if (!arguments[i].empty() && arguments[i][0] != '/' && arguments[i][0] != '-')
-            options.fileSpec = arguments[i];
+        const std::string& argument = arguments[i];
+        if (argument.empty() || (argument[0] != '/' && argument[0] != '-')) {
+            options.fileSpec = upperCased(argument);
+            continue;
+        }
+        const std::string word = upperCased(std::string_view(argument).substr(1));
+        applyOption(options, word);
     }
 }
 
