@@ -34,8 +34,14 @@ private:
     std::FILE* file_;
 };
 
-uint16_t littleEndian(const uint8_t* bytes) { return uint16_t(bytes[0] | bytes[1] << 8); }
-uint16_t bigEndian(const uint8_t* bytes) { return uint16_t(bytes[0] << 8 | bytes[1]); }
+uint16_t littleEndian(const uint8_t* bytes)
+{
+    return uint16_t(bytes[0] | bytes[1] << 8);
+}
+uint16_t bigEndian(const uint8_t* bytes)
+{
+    return uint16_t(bytes[0] << 8 | bytes[1]);
+}
 uint32_t littleEndian32(const uint8_t* bytes)
 {
     return uint32_t(bytes[0]) | uint32_t(bytes[1]) << 8 | uint32_t(bytes[2]) << 16 |

@@ -66,7 +66,9 @@ uint8_t Image::setFileName(std::string_view name)
 bool Image::open(uint8_t mode)
 {
     openMode_ = mode;
-    const char* streamMode = mode == OpenForReading ? "rb" : mode == OpenForWriting ? "wb" : nullptr;
+    const char* streamMode = mode == OpenForReading   ? "rb"
+                             : mode == OpenForWriting ? "wb"
+                                                      : nullptr;
     if (streamMode) {
         if (file_)
             std::fclose(file_);

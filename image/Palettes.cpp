@@ -85,7 +85,8 @@ void Image::createPalette(uint8_t number)
     case 2:
         // NOTE: entries 64 to 255 are left black.
         for (int entry = 0; entry < 64; ++entry)
-            palette_[3 * entry] = palette_[3 * entry + 1] = palette_[3 * entry + 2] = uint8_t(entry);
+            palette_[3 * entry] = palette_[3 * entry + 1] = palette_[3 * entry + 2] =
+                uint8_t(entry);
         paletteCount_ = 64;
         break;
     default:
