@@ -152,6 +152,7 @@ void convertFile(Run& run, const std::string& sourcePath, const std::string& out
         run.reporter.raise(1, nullptr, 0, "Could not open destination file!\n");
     }
     destination.setFileName(outputPath); // the box shows the destination's own name
+    const std::string destinationHost = run.pc.dos.hostPath(destination.path());
     destination.writeHeader(options);
 
     showFacts(console, cells, 0, source);
@@ -177,7 +178,7 @@ void convertFile(Run& run, const std::string& sourcePath, const std::string& out
     if (!written)
         writeFailed(run, temporaryHost);
     std::error_code error;
-    std::filesystem::rename(temporaryHost, run.pc.dos.hostPath(outputPath), error);
+    std::filesystem::rename(temporaryHost, destinationHost, error);
     if (error)
         writeFailed(run, temporaryHost);
 
