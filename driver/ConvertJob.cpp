@@ -90,8 +90,8 @@ bool createTemporary(pc::Pc& pc, const std::string& outputPath, std::string& dos
     for (unsigned attempt = 0; attempt < 100; ++attempt) {
         // Upper case throughout, so that the name survives the image's own
         // upper-casing of paths; the leading dot keeps it out of file searches.
-        dosPath = directory + ".QVX" + std::to_string(getpid()) + "_" + std::to_string(attempt) +
-                  ".TMP";
+        dosPath =
+            directory + ".QVX" + std::to_string(getpid()) + "_" + std::to_string(attempt) + ".TMP";
         hostPath = pc.dos.hostPath(dosPath);
         if (std::FILE* file = std::fopen(hostPath.c_str(), "wbx")) {
             std::fclose(file);
@@ -152,6 +152,7 @@ void convertFile(Run& run, const std::string& sourcePath, const std::string& out
         run.reporter.raise(1, nullptr, 0, "Could not open destination file!\n");
     }
     destination.setFileName(outputPath); // the box shows the destination's own name
+    const std::string destinationHost = run.pc.dos.hostPath(destination.path());
     destination.writeHeader(options);
 
     showFacts(console, cells, 0, source);
@@ -177,7 +178,7 @@ void convertFile(Run& run, const std::string& sourcePath, const std::string& out
     if (!written)
         writeFailed(run, temporaryHost);
     std::error_code error;
-    std::filesystem::rename(temporaryHost, run.pc.dos.hostPath(outputPath), error);
+    std::filesystem::rename(temporaryHost, destinationHost, error);
     if (error)
         writeFailed(run, temporaryHost);
 
@@ -215,9 +216,9 @@ void convertAll(Run& run, const FileTable& table, TextConsole& console, Options 
     console.writeStringAttr(SummaryValue, text);
     console.writeStringAttr(SummaryLabel, "Compression    : ");
     // NOTE: with nothing converted there is no ratio; the line shows 0.0%!.
-    const double ratio = totals.sourceSize == 0 ? 0.0
-                                                : double(totals.convertedSize) /
-                                                      double(totals.sourceSize) * 100.0;
+    const double ratio = totals.sourceSize == 0
+                             ? 0.0
+                             : double(totals.convertedSize) / double(totals.sourceSize) * 100.0;
     std::snprintf(text, sizeof text, "%2.1f%%!\n", ratio);
     console.writeStringAttr(SummaryValue, text);
 }
