@@ -493,6 +493,11 @@ TEST_F(ViewJob, ScreenShowsThePicturesByTheReductionRules)
     directory.write("HIGH.ORX", orx15Rle(PictureWidth, PictureHeight, sourceWord));
     const std::array<uint8_t, 768> palette = ownPalette();
     directory.write("INDEX.ORX", orx8(PictureWidth, PictureHeight, palette, sourceIndex));
+    std::array<uint8_t, 768> filePalette{};
+    for (size_t i = 0; i < filePalette.size(); ++i)
+        filePalette[i] = uint8_t((i * 5 + i / 3) % 64);
+    filePalette[1] = filePalette[2] = 0; // register 0, the background, stays black
+    directory.write("COLOURS.PAL", std::string(filePalette.begin(), filePalette.end()));
     const std::vector<Rgb> cube = colourCube();
 
     struct Case {
@@ -500,6 +505,7 @@ TEST_F(ViewJob, ScreenShowsThePicturesByTheReductionRules)
         const char* mode;
         int width, height;
         std::function<Rgb(int, int)> shown;
+        const char* palette = "/PALN:0";
     } cases[] = {
         {"TRUE.TGA", "/MODE:4", 800, 600,
          [](int x, int y) {
@@ -530,11 +536,17 @@ TEST_F(ViewJob, ScreenShowsThePicturesByTheReductionRules)
          }},
         {"INDEX.ORX", "/MODE:6", 640, 480,
          [&cube](int x, int y) { return showCube(cube[sourceIndex(x, y)]); }},
+        {"INDEX.ORX", "/MODE:C", 640, 480,
+         [&filePalette](int x, int y) {
+             const uint8_t* entry = &filePalette[3 * sourceIndex(x, y)];
+             return Rgb{widen6(entry[1]), widen6(entry[0]), widen6(entry[2])};
+         },
+         "/PALF:colours.pal"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message() << c.file << " " << c.mode);
         host.screensAtWait.clear();
-        EXPECT_EQ(run({c.file, c.mode, "/SOUND:-"}), 0);
+        EXPECT_EQ(run({c.file, c.mode, c.palette, "/SOUND:-"}), 0);
         ASSERT_EQ(host.screensAtWait.size(), 1u);
         const std::vector<uint8_t> expected =
             expectedScreen(c.width, c.height, PictureWidth, PictureHeight, c.shown);
