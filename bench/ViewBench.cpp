@@ -75,7 +75,11 @@ int main(int argc, char** argv)
         repeats);
     std::printf("reading the file only: %8.1f per second\n", 1 / reading);
 
-    for (const char* mode : {"/MODE:4", "/MODE:D"}) {
+    // Further arguments name the modes to measure ("/MODE:4" ...).
+    std::vector<std::string> modes(argv + std::min(argc, 2), argv + argc);
+    if (modes.empty())
+        modes = {"/MODE:4", "/MODE:D"};
+    for (const std::string& mode : modes) {
         const std::vector<std::string> arguments{"QUARVIX.EXE", "BENCH.TGA", mode, "/PAUSE:-",
                                                  "/SOUND:-"};
         pc::MachineConfig config;
@@ -87,8 +91,8 @@ int main(int argc, char** argv)
                 status |= machine.runProgram([&](pc::Pc& pc) { quarvixMain(pc, arguments); });
             },
             repeats);
-        std::printf("viewing in %-8s       %8.1f pictures per second%s\n", mode + 1, 1 / viewing,
-                    status ? " (the program failed)" : "");
+        std::printf("viewing in %-8s       %8.1f pictures per second%s\n", mode.c_str() + 1,
+                    1 / viewing, status ? " (the program failed)" : "");
     }
     std::filesystem::remove_all(directory);
     return 0;
