@@ -161,7 +161,10 @@ TEST_F(TerminalEndToEnd, NoArgumentsShowsTheBannerAndTheMissingNameMessage)
     run("");
     ASSERT_TRUE(pane_->waitFor("status=1"));
     const std::string screen = pane_->screen();
-    EXPECT_NE(screen.find(" \u250C\u2500\u2500\u2500"), std::string::npos) << screen;
+    // Drawn inline from where the terminal's cursor was: the command line
+    // stays, the banner's line feed leaves one blank line, the box follows.
+    EXPECT_EQ(screen.find("$ "), 0u) << screen;
+    EXPECT_NE(screen.find("status=$?\n\n \u250C\u2500\u2500\u2500"), std::string::npos) << screen;
     EXPECT_NE(screen.find("Quarvix v4.00 \u25A0 HiColor Viewing Utility"), std::string::npos);
     EXPECT_NE(
         screen.find("           Fatal Error: You must specify a filename or /H for HELP\nstatus=1"),
