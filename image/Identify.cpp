@@ -98,7 +98,8 @@ ImageType Image::identify()
 
     // MacPaint: a MacBinary header whose file type is PNTG.
     if (signatureLength >= 1 && signature[0] == 0) {
-        Bytes work = allocate(MacPaintBufferSize, __LINE__);
+        // NOTE: the number given with each allocation is the line its memory error names.
+        Bytes work = allocate(MacPaintBufferSize, 330);
         const size_t got = probe.readSome(0, work.get(), MacPaintBufferSize);
         if (got >= MacBinaryTypeOffset + 4 &&
             std::memcmp(work.get() + MacBinaryTypeOffset, "PNTG", 4) == 0) {
@@ -202,12 +203,12 @@ ImageType Image::identify()
                 return type_;
             }
             if (depth_ == Depth8) {
-                allocateLine(line8_, 1, __LINE__);
+                allocateLine(line8_, 1, 457);
                 (void)readPalette({});
             } else if (depth_ == Depth15) {
-                allocateLine(line15_, 2, __LINE__);
+                allocateLine(line15_, 2, 466);
             } else if (depth_ == Depth24) {
-                allocateLine(line24_, 3, __LINE__);
+                allocateLine(line24_, 3, 473);
             }
             shortName_ = "Ormund";
             description_ = formatted("Ormund Image Format v%d.0", header.version);
@@ -224,7 +225,7 @@ ImageType Image::identify()
             width_ = littleEndian(&header[12]);
             height_ = littleEndian(&header[14]);
             depth_ = Depth24;
-            allocateLine(line24_, 3, __LINE__);
+            allocateLine(line24_, 3, 497);
             shortName_ = "Targa";
             description_ = "Targa 24-bit Image";
             type_ = TargaType;
@@ -239,7 +240,7 @@ ImageType Image::identify()
             width_ = bigEndian(&header[0]);
             height_ = bigEndian(&header[2]);
             depth_ = Depth24;
-            allocateLine(line24_, 3, __LINE__);
+            allocateLine(line24_, 3, 526);
             shortName_ = "Vivid";
             description_ = "Vivid Ray Tracer (Alias)";
             type_ = VividType;
@@ -260,10 +261,10 @@ ImageType Image::identify()
                 width_ = width;
                 height_ = littleEndian(&header[2]);
                 depth_ = Depth24;
-                allocateLine(line24_, 3, __LINE__);
-                redPlane_ = allocate(width_, __LINE__);
-                greenPlane_ = allocate(width_, __LINE__);
-                bluePlane_ = allocate(width_, __LINE__);
+                allocateLine(line24_, 3, 562);
+                redPlane_ = allocate(width_, 568);
+                greenPlane_ = allocate(width_, 571);
+                bluePlane_ = allocate(width_, 574);
                 shortName_ = "PVRay";
                 description_ = "PVRay Ray Tracer";
                 type_ = PVRayType;
