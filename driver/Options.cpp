@@ -2,15 +2,16 @@
 // The command-line parser: the file specification and the slash options.
 #include "driver/Options.h"
 
-#include <cctype>
-
 namespace {
 
+/// ASCII letters upper-cased; other bytes (long host names) kept as they are.
 std::string upperCased(std::string_view text)
 {
     std::string upper(text);
-    for (char& c : upper)
-        c = char(std::toupper(static_cast<unsigned char>(c)));
+    for (char& c : upper) {
+        if (c >= 'a' && c <= 'z')
+            c = char(c - 'a' + 'A');
+    }
     return upper;
 }
 

@@ -63,6 +63,7 @@ TEST(Options, ParserRules)
         {{"b.tga"}, [](Options& o) { o.fileSpec = "B.TGA"; }},
         {{"A.TGA", "/INFO", "b.tga"}, [](Options& o) { o.fileSpec = "B.TGA", o.info = 1; }},
         {{"pics\\*.Tga"}, [](Options& o) { o.fileSpec = "PICS\\*.TGA"; }},
+        {{"caf\xC3\xA9.tga"}, [](Options& o) { o.fileSpec = "CAF\xC3\xA9.TGA"; }},
         {{"x.tga", ""}, [](Options& o) { o.fileSpec = ""; }},
         {{longName + ".tga"}, [&](Options& o) { o.fileSpec = std::string(300, 'P') + ".TGA"; }},
         // Flags that only "+" switches on once a value is given.

@@ -21,25 +21,36 @@ struct PathParts {
     std::string ext;
 };
 
-PathParts splitPath(std::string_view path)
+/// A file name cut at its last dot into base name and extension.
+PathParts splitName(std::string_view name)
 {
     PathParts parts;
+    const size_t dot = name.find_last_of('.');
+    if (dot != std::string_view::npos && dot > 0) {
+        parts.name = std::string(name.substr(0, dot));
+        parts.ext = std::string(name.substr(dot));
+    } else {
+        parts.name = std::string(name);
+    }
+    return parts;
+}
+
+PathParts splitPath(std::string_view path)
+{
+    std::string drive;
     if (path.size() >= 2 && path[1] == ':') {
-        parts.drive = std::string(path.substr(0, 2));
+        drive = std::string(path.substr(0, 2));
         path.remove_prefix(2);
     }
+    std::string dir;
     const size_t cut = path.find_last_of("\\/");
     if (cut != std::string_view::npos) {
-        parts.dir = std::string(path.substr(0, cut + 1));
+        dir = std::string(path.substr(0, cut + 1));
         path.remove_prefix(cut + 1);
     }
-    const size_t dot = path.find_last_of('.');
-    if (dot != std::string_view::npos && dot > 0) {
-        parts.name = std::string(path.substr(0, dot));
-        parts.ext = std::string(path.substr(dot));
-    } else {
-        parts.name = std::string(path);
-    }
+    PathParts parts = splitName(path);
+    parts.drive = std::move(drive);
+    parts.dir = std::move(dir);
     return parts;
 }
 
@@ -52,6 +63,35 @@ void beginEntryMessage(TextConsole& console)
 }
 
 } // namespace
+
+size_t countMatches(pc::Pc& pc, std::string_view fileSpec)
+{
+    pc::DosSearch search;
+    size_t count = 0;
+    for (bool found = pc.dos.findFirst(fileSpec, 0, search); found; found = pc.dos.findNext(search))
+        ++count;
+    return count;
+}
+
+FileTable fillFileTable(pc::Pc& pc, ErrorReporter& reporter, std::string_view fileSpec,
+                        size_t count)
+{
+    FileTable table;
+    if (count > table.max_size())
+        reporter.raise(FatalNoMemory, "MAIN", 105);
+    table.reserve(count);
+
+    const PathParts spec = splitPath(fileSpec);
+    pc::DosSearch search;
+    for (bool found = pc.dos.findFirst(fileSpec, 0, search); found && table.size() < count;
+         found = pc.dos.findNext(search)) {
+        const PathParts match = splitName(search.found.name);
+        FileEntry entry{spec.drive, spec.dir, match.name, match.ext, {}};
+        entry.path = entry.drive + entry.dir + entry.name + entry.ext;
+        table.push_back(std::move(entry));
+    }
+    return table;
+}
 
 void quarvixMain(pc::Pc& pc, std::span<const std::string> arguments)
 {
@@ -80,14 +120,9 @@ void quarvixMain(pc::Pc& pc, std::span<const std::string> arguments)
         pc.process.exit(1);
     }
 
-    const PathParts spec = splitPath(options.fileSpec);
-
-    // The directory is searched twice: once to count, once to fill the table.
-    pc::DosSearch search;
-    size_t count = 0;
-    for (bool found = pc.dos.findFirst(options.fileSpec, 0, search); found;
-         found = pc.dos.findNext(search))
-        ++count;
+    // The directory is searched twice: once to count, once to fill the table
+    // at its exact size.
+    const size_t count = countMatches(pc, options.fileSpec);
     if (count == 0) {
         beginEntryMessage(console);
         console.writeStringAttr(0x07, "Could not locate any files matching ");
@@ -95,16 +130,7 @@ void quarvixMain(pc::Pc& pc, std::span<const std::string> arguments)
         console.writeStringAttr(0x07, "!\n");
         pc.process.exit(1);
     }
-
-    FileTable table;
-    table.reserve(count);
-    for (bool found = pc.dos.findFirst(options.fileSpec, 0, search); found && table.size() < count;
-         found = pc.dos.findNext(search)) {
-        const PathParts match = splitPath(search.found.name);
-        FileEntry entry{spec.drive, spec.dir, match.name, match.ext, {}};
-        entry.path = entry.drive + entry.dir + entry.name + entry.ext;
-        table.push_back(std::move(entry));
-    }
+    FileTable table = fillFileTable(pc, run.reporter, options.fileSpec, count);
 
     if (options.info) {
         listAll(run, table, console, options);
@@ -112,7 +138,7 @@ void quarvixMain(pc::Pc& pc, std::span<const std::string> arguments)
         convertAll(run, table, console, options);
     } else {
         viewAll(run, table, console, options);
-        table.clear();
+        table = FileTable();
         console.restoreScreen();
     }
     pc.process.exit(0);

@@ -2,11 +2,24 @@
 // The program's entry.
 #pragma once
 
+#include "driver/FileTable.h"
 #include "pc/Pc.h"
+#include "text/ErrorReporter.h"
 
+#include <cstddef>
 #include <span>
 #include <string>
+#include <string_view>
 
 /// Runs the program with its argument list (entry 0 is the program's name).
 /// Never returns: every way out ends the process through pc.process.
 [[noreturn]] void quarvixMain(pc::Pc& pc, std::span<const std::string> arguments);
+
+/// The first directory scan: how many ordinary files match `fileSpec`.
+size_t countMatches(pc::Pc& pc, std::string_view fileSpec);
+
+/// The second scan: a table of at most `count` entries in directory order,
+/// drive and directory from `fileSpec` as typed, name and extension from each
+/// match. Fatal error 203 (MAIN, 105) when the table cannot be had.
+FileTable fillFileTable(pc::Pc& pc, ErrorReporter& reporter, std::string_view fileSpec,
+                        size_t count);

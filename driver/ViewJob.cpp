@@ -1,5 +1,190 @@
 // driver/ViewJob.cpp
-// The viewing job: every displayable picture in the run's graphics mode.
+// The viewing job: every displayable picture of the table in the run's one
+// graphics mode, animations frame by frame, the chime and the wait for a key.
 #include "driver/Jobs.h"
 
-void viewAll(Run&, const FileTable&, TextConsole&, Options) {} // FIXME: viewing not built yet
+#include "image/Image.h"
+#include "image/NativeFormat.h"
+#include "text/ImageInfoScreen.h"
+#include "video/Video.h"
+
+#include <cstdio>
+
+namespace {
+
+constexpr uint8_t Escape = 27;
+constexpr uint16_t AnimationCheckLine = 276;
+
+/// Where one entry stands in the run, for whoever watches the machine.
+struct Place {
+    unsigned number; ///< counted from 1
+    unsigned count;
+};
+
+/// Three rising sweeps of seven 30 ms tones each.
+void playChime(pc::Speaker& speaker)
+{
+    speaker.silence();
+    for (uint16_t hertz = 1000; hertz < 1500; hertz += 75) {
+        speaker.tone(hertz);
+        speaker.delay(30);
+    }
+    for (uint16_t hertz = 1250; hertz < 1750; hertz += 75) {
+        speaker.tone(hertz);
+        speaker.delay(30);
+    }
+    for (uint16_t hertz = 1500; hertz < 2000; hertz += 75) {
+        speaker.tone(hertz);
+        speaker.delay(30);
+    }
+    speaker.silence();
+}
+
+/// Chime, wait, clear: 0 when Escape was pressed at the wait, else 1.
+uint8_t afterPicture(Run& run, TextConsole& console, const Options& options)
+{
+    run.pc.viewer.pictureDrawn();
+    if (options.sound)
+        playChime(run.pc.speaker);
+    bool escape = false;
+    if (options.pause)
+        escape = run.pc.keyboard.readCharNoEcho() == Escape;
+    if (options.clearScreen)
+        run.video.clearAllBanks();
+    if (console.isMonoPresent()) {
+        console.selectScreen(MonoScreen);
+        console.clear();
+        console.selectScreen(ColorScreen);
+    }
+    return escape ? 0 : 1;
+}
+
+/// Plays the frame stream behind the animation header; returns go on (1) or
+/// stop (0).
+uint8_t playAnimation(Run& run, const std::string& path, TextConsole& console,
+                      const Options& options)
+{
+    Image image(run.images);
+    (void)image.setFileName(path);
+    if (!image.open(OpenForReading))
+        return 1;
+    image.identify(); // leaves the stream behind the header
+    const uint16_t pictureWidth = image.width();
+    const uint16_t pictureHeight = image.height();
+    std::FILE* const stream = image.file();
+
+    image.setConsole(&console);
+    Video& video = run.video;
+    video.prepare(image, options);
+    if (options.monoInfo && console.isMonoPresent())
+        showImageInfo(image, video, console, options);
+
+    const int16_t originX = int16_t(uint16_t(video.width / 2) - uint16_t(pictureWidth / 2));
+    const int16_t originY = int16_t(uint16_t(video.height / 2) - uint16_t(pictureHeight / 2));
+    // NOTE: the pen counts rows without bound, so that skips never wrap round
+    // to the top; pixels are drawn only inside the animation's own rectangle
+    // and only where it lies on the screen. A width of 0 gives the stream no
+    // rows at all: it draws nothing.
+    uint32_t x = 0;
+    uint64_t y = 0;
+    for (int code = stream ? std::fgetc(stream) : EOF; code != EOF; code = std::fgetc(stream)) {
+        if (code == native::EndOfFrame) {
+            x = 0;
+            y = 0;
+            continue;
+        }
+        if (code != native::DrawPixel && code != native::SkipPixels)
+            continue; // other codes are ignored
+        const int low = std::fgetc(stream);
+        const int high = low == EOF ? EOF : std::fgetc(stream);
+        if (high == EOF)
+            break; // an operand cut short by the end of the file
+        const auto operand = uint16_t(low | high << 8);
+        if (pictureWidth == 0)
+            continue;
+        if (code == native::DrawPixel) {
+            const int64_t screenX = int64_t(originX) + x;
+            const int64_t screenY = int64_t(originY) + int64_t(y);
+            if (y < pictureHeight && screenX >= 0 && screenX < video.width && screenY >= 0 &&
+                screenY < video.height)
+                video.putPixel(uint16_t(screenX), uint16_t(screenY), operand);
+            if (++x == pictureWidth) {
+                x = 0;
+                ++y;
+            }
+        } else {
+            x += operand;
+            if (x >= pictureWidth) {
+                y += x / pictureWidth;
+                x %= pictureWidth;
+            }
+        }
+    }
+
+    image.close();
+    return afterPicture(run, console, options);
+}
+
+/// Shows one table entry; returns go on (1) or stop (0).
+uint8_t viewFile(Run& run, const std::string& path, TextConsole& console, const Options& options,
+                 Place place)
+{
+    Image image(run.images);
+    (void)image.setFileName(path);
+    // NOTE: an entry that can no longer be opened (removed since the scan) is
+    // skipped like a file that cannot be shown.
+    if (!image.open(OpenForReading))
+        return 1;
+    if (image.identify() == NativeAnimationType) {
+        image.close();
+        if (run.video.colors != Depth15)
+            run.reporter.raise(FatalNeedHiColor, "MAIN", AnimationCheckLine);
+        run.pc.viewer.pictureStarted(path, place.number, place.count);
+        return playAnimation(run, path, console, options);
+    }
+    if (!image.isDisplayable())
+        return 1;
+
+    run.pc.viewer.pictureStarted(path, place.number, place.count);
+    image.setConsole(&console);
+    Video& video = run.video;
+    video.prepare(image, options);
+    if (options.monoInfo && console.isMonoPresent())
+        showImageInfo(image, video, console, options);
+
+    while (image.readLine()) {
+        switch (image.depth()) {
+        case Depth8:
+            video.storeLine8(image.line8());
+            break;
+        case Depth24:
+            video.storeLine24(image.line24());
+            break;
+        case Depth15:
+            video.storeLine15(image.line15());
+            break;
+        default:
+            break;
+        }
+        video.writeLine();
+    }
+
+    image.close();
+    return afterPicture(run, console, options);
+}
+
+} // namespace
+
+void viewAll(Run& run, const FileTable& table, TextConsole& console, Options options)
+{
+    Video& video = run.video;
+    if (!video.selectMode(options.mode))
+        run.reporter.raise(FatalModeUnavailable, nullptr, 0);
+    video.setMode();
+    for (size_t i = 0; i < table.size(); ++i) {
+        if (!viewFile(run, table[i].path, console, options,
+                      {unsigned(i + 1), unsigned(table.size())}))
+            break;
+    }
+    video.leaveGraphics();
+}

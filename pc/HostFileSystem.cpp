@@ -4,22 +4,30 @@
 
 #include <algorithm>
 #include <cctype>
+#include <ctime>
 #include <dirent.h>
 #include <sys/stat.h>
-#include <ctime>
 
 namespace pc {
 
 namespace {
 
-bool isSeparator(char c) { return c == '\\' || c == '/'; }
+bool isSeparator(char c)
+{
+    return c == '\\' || c == '/';
+}
 
-char lower(char c) { return char(std::tolower(static_cast<unsigned char>(c))); }
+/// ASCII letters only, whatever the host's locale, so that matching and the
+/// order of matches are the same on every machine.
+char lower(char c)
+{
+    return c >= 'A' && c <= 'Z' ? char(c - 'A' + 'a') : c;
+}
 
 bool equalsIgnoringCase(std::string_view a, std::string_view b)
 {
-    return a.size() == b.size() &&
-           std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) { return lower(x) == lower(y); });
+    return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(),
+                                              [](char x, char y) { return lower(x) == lower(y); });
 }
 
 bool lessIgnoringCase(const std::string& a, const std::string& b)
@@ -89,17 +97,16 @@ HostFileSystem::HostFileSystem(std::string currentDirectory, std::string driveRo
 
 std::string HostFileSystem::resolve(std::string_view dosPath) const
 {
-    std::string host;
-    if (dosPath.size() >= 2 && dosPath[1] == ':' && std::isalpha(static_cast<unsigned char>(dosPath[0]))) {
+    // There is one drive, whatever its letter: "C:\X" and "\X" start at the
+    // drive's root, "C:X" (no separator) in the current directory, as on DOS.
+    if (dosPath.size() >= 2 && dosPath[1] == ':' &&
+        std::isalpha(static_cast<unsigned char>(dosPath[0])))
         dosPath.remove_prefix(2);
-        host = driveRoot_;
-    } else if (!dosPath.empty() && isSeparator(dosPath[0])) {
-        host = "/";
-    } else {
+    std::string host;
+    if (!dosPath.empty() && isSeparator(dosPath[0]))
+        host = driveRoot_.empty() ? "/" : driveRoot_;
+    else
         host = currentDirectory_ == "." ? "" : currentDirectory_;
-    }
-    if (!dosPath.empty() && isSeparator(dosPath[0]) && host.empty())
-        host = "/";
 
     bool resolving = true;
     size_t at = 0;
@@ -128,15 +135,19 @@ std::string HostFileSystem::resolve(std::string_view dosPath) const
 
 bool HostFileSystem::matchesWildcard(std::string_view pattern, std::string_view name)
 {
-    if (pattern == "*.*")
-        return true;
+    // A closing ".*" also matches the end of a name without an extension, so
+    // that "*.*" matches every name and "A?.*" matches "AB" as well as "AB.TGA".
+    if (pattern.size() >= 2 && pattern.substr(pattern.size() - 2) == ".*" &&
+        name.find('.') == std::string_view::npos)
+        pattern.remove_suffix(2);
     // Iterative glob match with backtracking on the last star.
     size_t p = 0, n = 0, starP = std::string_view::npos, starN = 0;
     while (n < name.size()) {
         if (p < pattern.size() && pattern[p] == '*') {
             starP = p++;
             starN = n;
-        } else if (p < pattern.size() && (pattern[p] == '?' || lower(pattern[p]) == lower(name[n]))) {
+        } else if (p < pattern.size() &&
+                   (pattern[p] == '?' || lower(pattern[p]) == lower(name[n]))) {
             ++p;
             ++n;
         } else if (starP != std::string_view::npos) {
@@ -169,6 +180,10 @@ std::vector<FindData> HostFileSystem::search(std::string_view fileSpec, uint8_t 
     for (const std::string& name : listDirectory(directory)) {
         if (name[0] == '.' || equalsIgnoringCase(name, "DESCRIPT.ION"))
             continue;
+        // A name holding a drive colon or a backslash cannot be spelled in a
+        // DOS path, so no path the program builds could open it.
+        if (name.find_first_of(":\\") != std::string::npos)
+            continue;
         if (!matchesWildcard(pattern, name))
             continue;
         struct stat info;
@@ -184,8 +199,9 @@ std::vector<FindData> HostFileSystem::search(std::string_view fileSpec, uint8_t 
         entry.attributes = 0x20; // archive
         found.push_back(std::move(entry));
     }
-    std::sort(found.begin(), found.end(),
-              [](const FindData& a, const FindData& b) { return lessIgnoringCase(a.name, b.name); });
+    std::sort(found.begin(), found.end(), [](const FindData& a, const FindData& b) {
+        return lessIgnoringCase(a.name, b.name);
+    });
     return found;
 }
 

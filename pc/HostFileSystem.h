@@ -14,8 +14,9 @@ namespace pc {
 /// Resolves DOS paths against the host file system.
 ///
 /// Both "\" and "/" separate components. A relative path is taken from
-/// `currentDirectory`; a path beginning with a drive letter and colon ("C:")
-/// starts at `driveRoot` whatever the letter. Each component is matched
+/// `currentDirectory`. There is one drive whatever its letter: "C:\PICS"
+/// and "\PICS" start at `driveRoot`, "C:PICS" (no separator after the colon)
+/// at `currentDirectory`. Each component is matched
 /// against the host directory without regard to case: an exact match first,
 /// otherwise among names that differ only in case the one that sorts first
 /// byte-wise.
@@ -30,12 +31,14 @@ public:
     /// All entries matching a file specification, sorted by name without
     /// regard to case (ties byte-wise). With attribute 0 only regular files
     /// that are not hidden match: no directories, devices, FIFOs or sockets,
-    /// no name beginning with a dot and no DESCRIPT.ION.
+    /// no name beginning with a dot, no DESCRIPT.ION, and no name holding a
+    /// ":" or a "\" (no DOS path can spell it).
     std::vector<FindData> search(std::string_view fileSpec, uint8_t attributes) const;
 
     /// DOS long-name wildcard matching without regard to case: "*" matches any
-    /// run of characters (dots included), "?" exactly one, and "*.*" matches
-    /// every name, with or without an extension.
+    /// run of characters (dots included), "?" exactly one, and a closing ".*"
+    /// also matches a name without an extension, so "*" and "*.*" both match
+    /// every name and "A?.*" matches "AB" as well as "AB.TGA".
     static bool matchesWildcard(std::string_view pattern, std::string_view name);
 
 private:

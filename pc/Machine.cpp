@@ -26,7 +26,7 @@ std::string hex(unsigned value, int digits)
 
 Machine::Machine(const MachineConfig& config)
     : config_(config),
-      pc_{*this, *this, *this, *this, *this, *this, *this, *this, *this, *this},
+      pc_{*this, *this, *this, *this, *this, *this, *this, *this, *this, *this, *this},
       colourText_(size_t(config.columns) * config.rows * 2, 0),
       monoText_(size_t(MonoColumns) * MonoRows * 2, 0),
       cursorColumn_(config.cursorColumn),
@@ -298,5 +298,20 @@ int Machine::run(std::string_view commandLine)
 }
 
 void Machine::end(uint8_t status) { throw ProcessExit{status}; }
+
+// --- viewer status -----------------------------------------------------------
+
+void Machine::pictureStarted(std::string_view dosPath, unsigned place, unsigned count)
+{
+    if (host_)
+        host_->pictureStarted(*this, dosPath, place, count);
+}
+
+void Machine::pictureDrawn()
+{
+    ++picturesDrawn_;
+    if (host_)
+        host_->pictureDrawn(*this);
+}
 
 } // namespace pc

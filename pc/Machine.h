@@ -54,6 +54,13 @@ public:
     /// The program waits some milliseconds (the speaker's delay). The default
     /// host does not sleep; a host that plays sound does.
     virtual void delay(Machine&, uint16_t) {}
+    /// The viewing job is about to show a table entry (a DOS path), `place` of `count`.
+    virtual void pictureStarted(Machine&, std::string_view /*dosPath*/, unsigned /*place*/,
+                                unsigned /*count*/)
+    {
+    }
+    /// A picture or an animation has been drawn.
+    virtual void pictureDrawn(Machine&) {}
 };
 
 /// One entry of the speaker's log.
@@ -78,7 +85,8 @@ class Machine final : private TextMemory,
                       private DosDirectory,
                       private Speaker,
                       private CommandProcessor,
-                      private Process {
+                      private Process,
+                      private ViewerStatus {
 public:
     explicit Machine(const MachineConfig& config = {});
     ~Machine() override;
@@ -123,6 +131,8 @@ public:
     unsigned portWrites() const { return portWrites_; }
     unsigned windowCalls() const { return windowCalls_; }
     const HostFileSystem& fileSystem() const { return files_; }
+    /// How many pictures the viewing job has reported drawn.
+    unsigned picturesDrawn() const { return picturesDrawn_; }
 
     /// Replaces the command processor (tests record command lines with it).
     void setCommandProcessor(CommandProcessor* processor) { shellOverride_ = processor; }
@@ -165,6 +175,9 @@ private:
     int run(std::string_view commandLine) override;
     // Process
     void end(uint8_t status) override;
+    // ViewerStatus
+    void pictureStarted(std::string_view dosPath, unsigned place, unsigned count) override;
+    void pictureDrawn() override;
 
     void note(std::string line);
     void textModeSet();
@@ -187,6 +200,7 @@ private:
     std::vector<std::string> log_;
     unsigned portWrites_ = 0;
     unsigned windowCalls_ = 0;
+    unsigned picturesDrawn_ = 0;
 };
 
 } // namespace pc

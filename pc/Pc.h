@@ -168,6 +168,19 @@ protected:
     virtual void end(uint8_t status) = 0;
 };
 
+/// What the viewing job tells the machine about the pictures it shows, so that
+/// whoever watches the machine can name them and keep them. Nothing on the
+/// emulated screens changes.
+class ViewerStatus {
+public:
+    virtual ~ViewerStatus() = default;
+    /// A table entry is about to be shown: its DOS path and its place in the
+    /// run, `place` of `count` (counted from 1).
+    virtual void pictureStarted(std::string_view dosPath, unsigned place, unsigned count) = 0;
+    /// A picture or an animation has been drawn: its after-picture sequence begins.
+    virtual void pictureDrawn() = 0;
+};
+
 /// Everything the program can reach of the machine.
 struct Pc {
     TextMemory& text;
@@ -180,6 +193,7 @@ struct Pc {
     Speaker& speaker;
     CommandProcessor& shell;
     Process& process;
+    ViewerStatus& viewer;
 };
 
 } // namespace pc

@@ -21,11 +21,13 @@ constexpr ModeShape Et4000Modes[] = {
     {0x2F, 640, 400}, {0x30, 800, 600}, {0x38, 1024, 768},
 };
 constexpr ModeShape VesaModes[] = {
-    {0x100, 640, 400}, {0x101, 640, 480}, {0x103, 800, 600}, {0x105, 1024, 768},
+    {0x100, 640, 400},
+    {0x101, 640, 480},
+    {0x103, 800, 600},
+    {0x105, 1024, 768},
 };
 
-template <size_t N>
-const ModeShape* findMode(const ModeShape (&table)[N], uint16_t number)
+template <size_t N> const ModeShape* findMode(const ModeShape (&table)[N], uint16_t number)
 {
     for (const ModeShape& shape : table) {
         if (shape.number == number)
@@ -34,24 +36,44 @@ const ModeShape* findMode(const ModeShape (&table)[N], uint16_t number)
     return nullptr;
 }
 
-constexpr uint8_t widen5(unsigned v) { return uint8_t((v << 3) | (v >> 2)); }
-constexpr uint8_t widen6(unsigned v) { return uint8_t((v << 2) | (v >> 4)); }
+constexpr uint8_t widen5(unsigned v)
+{
+    return uint8_t((v << 3) | (v >> 2));
+}
+constexpr uint8_t widen6(unsigned v)
+{
+    return uint8_t((v << 2) | (v >> 4));
+}
 
 } // namespace
+
+std::optional<BoardKind> boardKindNamed(std::string_view name)
+{
+    std::string lower;
+    for (char c : name)
+        lower.push_back(char(c >= 'A' && c <= 'Z' ? c - 'A' + 'a' : c));
+    if (lower == "et4000")
+        return BoardKind::Et4000;
+    if (lower == "vesa" || lower == "et4000-vesa")
+        return BoardKind::Et4000WithVesa;
+    return std::nullopt;
+}
 
 SvgaBoard::SvgaBoard(BoardKind kind) : kind_(kind), memory_(MemorySize, 0) {}
 
 void SvgaBoard::setGraphics(uint16_t biosMode, uint16_t width, uint16_t height,
-                            uint8_t bytesPerPixel)
+                            uint8_t bytesPerPixel, bool clear)
 {
     mode_ = {biosMode, true, width, height, bytesPerPixel};
-    std::fill(memory_.begin(), memory_.end(), 0);
+    if (clear)
+        std::fill(memory_.begin(), memory_.end(), 0);
     writeBank_ = readBank_ = 0;
 }
 
 bool SvgaBoard::setStandardMode(uint8_t mode)
 {
-    if (mode == 0x02 || mode == 0x03 || mode == 0x07) {
+    // The text modes: 40 and 80 columns, colour and monochrome.
+    if (mode <= 0x03 || mode == 0x07) {
         mode_ = {mode, false, 0, 0, 0};
         writeBank_ = readBank_ = 0;
         return true;
@@ -79,7 +101,8 @@ bool SvgaBoard::setVesaMode(uint16_t mode)
     const ModeShape* shape = findMode(VesaModes, uint16_t(mode & 0x7FFF));
     if (!shape)
         return false;
-    setGraphics(shape->number, shape->width, shape->height, 1);
+    // Bit 15 set keeps the memory as it is.
+    setGraphics(shape->number, shape->width, shape->height, 1, (mode & 0x8000) == 0);
     return true;
 }
 

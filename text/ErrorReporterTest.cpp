@@ -166,3 +166,41 @@ TEST(ErrorReporter, WithoutAConsoleWritesToStandardError)
     for (uint8_t byte : machine.colourTextBytes())
         ASSERT_EQ(byte, 0);
 }
+
+TEST(ErrorReporter, ItsLeadingLineFeedCountsForPaging)
+{
+    pc::Machine machine;
+    machine.typeKeys("k");
+    const int status = machine.runProgram([&](pc::Pc& pc) {
+        ErrorReporter reporter(pc.process);
+        TextConsole console(pc, reporter);
+        console.init(ColorScreen);
+        console.setPaging(1);
+        reporter.attachConsole(&console);
+        for (int i = 0; i < 24; ++i)
+            console.putChar('\n');
+        reporter.raise(FatalModeUnavailable, nullptr, 0);
+    });
+    EXPECT_EQ(status, 204);
+    EXPECT_FALSE(machine.keysQueued()) << "the page prompt waited for the key";
+    // The message's own line end scrolls it up one row.
+    EXPECT_EQ(trimmed(machine.rowText(23)),
+              "Fatal Error: The video mode you requsted is not available!");
+}
+
+TEST(ErrorReporter, AnAllocationThatCannotBeHadIsFatal203)
+{
+    pc::Machine machine;
+    std::vector<std::string> rows;
+    const int status = machine.runProgram([&](pc::Pc& pc) {
+        ErrorReporter reporter(pc.process);
+        TextConsole console(pc, reporter);
+        console.init(ColorScreen);
+        reporter.attachConsole(&console);
+        EXPECT_TRUE(reporter.allocate(0, "IMAGE", 1)) << "an empty block is still a block";
+        (void)reporter.allocate(size_t(1) << 40, "VIDEO", 114);
+    });
+    EXPECT_EQ(status, 203);
+    EXPECT_EQ(trimmed(machine.rowText(1)),
+              "Fatal Error: Memory Allocation Error in Module VIDEO, Line 114");
+}

@@ -51,7 +51,7 @@ void TextConsole::saveScreen()
     if (!saveBuffer_)
         return;
     const std::span<uint8_t> screen = pc_.text.colourText();
-    std::memcpy(saveBuffer_.get(), screen.data(), std::min(screenBytes(), screen.size()));
+    std::copy_n(screen.data(), std::min(screenBytes(), screen.size()), saveBuffer_.get());
 }
 
 void TextConsole::saveCursor()
@@ -63,7 +63,7 @@ void TextConsole::restoreScreen()
 {
     if (saveBuffer_) {
         const std::span<uint8_t> screen = pc_.text.colourText();
-        std::memcpy(screen.data(), saveBuffer_.get(), std::min(screenBytes(), screen.size()));
+        std::copy_n(saveBuffer_.get(), std::min(screenBytes(), screen.size()), screen.data());
     }
     setCursor(savedColumn_, savedRow_);
 }
@@ -94,12 +94,12 @@ void TextConsole::clear()
 {
     if (target_ == MonoScreen) {
         const std::span<uint8_t> screen = pc_.text.monoText();
-        std::memset(screen.data(), 0x20, std::min(monoScreenBytes(), screen.size()));
+        std::fill_n(screen.data(), std::min(monoScreenBytes(), screen.size()), uint8_t(0x20));
         monoColumn_ = 0;
         monoRow_ = 0;
     } else {
         const std::span<uint8_t> screen = pc_.text.colourText();
-        std::memset(screen.data(), 0x20, std::min(screenBytes(), screen.size()));
+        std::fill_n(screen.data(), std::min(screenBytes(), screen.size()), uint8_t(0x20));
         column_ = 0;
         row_ = 0;
     }

@@ -19,22 +19,28 @@ enum AdapterKind : uint8_t {
     Tseng4000 = 3,
 };
 
-/// The selected graphics mode.
+/// The selected graphics mode: what the information screen and the viewing
+/// loop read of it.
 struct VideoMode {
     uint8_t adapterKind = NoAdapter;
     uint16_t frameSegment = 0xA000; ///< the window, A000:0000
     uint16_t frameOffset = 0;
-    uint16_t savedBiosMode = 0;     ///< 0: nothing to restore
+    uint16_t savedBiosMode = 0; ///< 0: nothing to restore
     uint16_t biosMode = 0;
     uint16_t height = 0;
     uint16_t width = 0;
-    uint32_t bankSize = 0;          ///< pixels per bank
-    ColorDepth colors = 0;          ///< -1 or 256; 0 before any selection
+    uint32_t bankSize = 0; ///< pixels per bank
+    ColorDepth colors = 0; ///< -1 or 256; 0 before any selection
 };
 
+/// The program's one graphics output. Positions on the screen are clipped:
+/// a picture larger than the mode shows the part that lands on the screen,
+/// and nothing is written outside it.
 class Video final : public VideoMode, public GraphicsOwner {
 public:
+    /// Nothing selected, no buffers, no bank programmed (255).
     Video(pc::Pc& pc, ErrorReporter& reporter);
+    /// Leaves graphics.
     ~Video();
     Video(const Video&) = delete;
     Video& operator=(const Video&) = delete;
@@ -43,20 +49,33 @@ public:
     /// Fills the mode from the table and saves the current BIOS mode; 0 when a
     /// VESA mode has no VESA BIOS.
     uint8_t selectMode(int16_t number);
+    /// 1 when the VESA controller information starts with "VESA".
     uint8_t detectVesa();
+    /// Switches the selected mode on through the function of its adapter; 1.
     uint8_t setMode();
     /// Frees the display lines and restores the saved BIOS mode (once).
     void leaveGraphics() override;
 
     // --- placement and banked output (BankedOutput.cpp) ---
+    /// Centres the picture, allocates the display line of the mode's depth
+    /// (fatal 203, VIDEO) and, in 256-colour modes, builds or reads the
+    /// palette (/PALF or /PALN) and loads it into the DAC.
     void prepare(Image& image, const Options& options);
+    /// Convert one decoded line into the display line; 1.
     uint8_t storeLine15(const LineBuffer& line);
     uint8_t storeLine24(const LineBuffer& line);
     uint8_t storeLine8(const LineBuffer& line);
+    /// Writes the stored line at screen line originY + lineIndex, one copy per
+    /// bank segment; 1.
     uint8_t writeLine();
+    /// Zeroes every bank the mode's screen touches.
     void clearAllBanks();
+    /// One 2-byte pixel; positions off the screen are not drawn.
     void putPixel(uint16_t x, uint16_t y, uint16_t pixel);
+    /// Programs the board's bank unless it is the one selected last.
     void selectBank(uint8_t bank);
+    /// Bank and offset (pixels) of a screen position; kept in currentBank and
+    /// bankOffset.
     uint8_t bankOf(uint16_t x, uint16_t y);
     uint32_t offsetOf(uint16_t x, uint16_t y);
 
@@ -66,11 +85,19 @@ public:
     int16_t lineIndex() const { return lineIndex_; }
     int16_t originX() const { return originX_; }
     int16_t originY() const { return originY_; }
+    int16_t penX() const { return penX_; }
+    int16_t penY() const { return penY_; }
     const LineBuffer& line15() const { return line15_; }
     const LineBuffer& line8() const { return line8_; }
     Image* image() const { return image_; }
 
 private:
+    /// The display line of the mode's depth (null when there is none).
+    LineBuffer* displayLine();
+    /// The shared first steps of the store operations: count and pen; the
+    /// number of pixels that fit the display line.
+    uint16_t beginStore(LineBuffer& display, const LineBuffer& line);
+
     pc::Pc& pc_;
     ErrorReporter& reporter_;
     uint8_t currentBank_ = 0;
@@ -85,4 +112,6 @@ private:
     int16_t penX_ = 0;
     int16_t penY_ = 0;
     Image* image_ = nullptr;
+    /// Pixels the display line was allocated for (the picture's width).
+    uint16_t lineCapacity_ = 0;
 };

@@ -1,0 +1,159 @@
+// driver/ProgramTest.cpp
+// The entry's screens and exit statuses, and the table of matched files.
+#include "driver/Program.h"
+
+#include "tests/support/MachineFixture.h"
+#include "tests/support/ScreenRows.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+
+using testing_support::expectRow;
+using testing_support::runQuarvix;
+using testing_support::Segment;
+using testing_support::TempDir;
+
+namespace {
+
+std::string trimmed(std::string text)
+{
+    while (!text.empty() && text.back() == ' ')
+        text.pop_back();
+    return text;
+}
+
+pc::MachineConfig inDirectory(const TempDir& dir)
+{
+    pc::MachineConfig config;
+    config.currentDirectory = dir.path();
+    return config;
+}
+
+/// The banner ends on row 5 when the cursor starts at the top left; the
+/// entry's own messages start on row 7 at the 56-column margin.
+constexpr uint8_t MessageRow = 7;
+
+} // namespace
+
+TEST(Program, WithoutASpecificationTheBannerIsFollowedByTheMissingSpecMessage)
+{
+    pc::Machine machine;
+    EXPECT_EQ(runQuarvix(machine, {}), 1);
+    EXPECT_NE(machine.rowText(2).find("Quarvix v4.00"), std::string::npos);
+    expectRow(machine, MessageRow, 11,
+              {{0x8C, "Fatal Error: "},
+               {0x07, "You must specify a filename or "},
+               {0x04, "/H "},
+               {0x07, "for "},
+               {0x04, "HELP"}});
+    EXPECT_EQ(machine.cursorRow(), MessageRow);
+    EXPECT_EQ(machine.cursorColumn(), 66) << "no line end follows";
+}
+
+TEST(Program, AnUnmatchedSpecificationIsNamedUpperCased)
+{
+    TempDir dir;
+    dir.write("sky.tga", "x");
+    dir.write(".hidden.pcx", "x");
+    dir.write("DESCRIPT.ION", "x");
+    std::filesystem::create_directory(dir.path() + "/only.pcx");
+
+    const std::string longSpec = std::string(120, 'q') + ".tga";
+    struct Case {
+        std::vector<std::string> arguments;
+        std::string shown;
+    };
+    const Case cases[] = {
+        {{"*.pcx"}, "*.PCX"},
+        {{"descript.ion"}, "DESCRIPT.ION"},
+        {{"nowhere\\*.tga", "/INFO"}, "NOWHERE\\*.TGA"},
+        {{longSpec}, std::string(120, 'Q') + ".TGA"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.shown);
+        pc::Machine machine(inDirectory(dir));
+        EXPECT_EQ(runQuarvix(machine, c.arguments), 1);
+        if (c.shown.size() < 30) {
+            expectRow(machine, MessageRow, 11,
+                      {{0x8C, "Fatal Error: "},
+                       {0x07, "Could not locate any files matching "},
+                       {0x02, c.shown},
+                       {0x07, "!"}});
+            EXPECT_EQ(machine.cursorRow(), MessageRow + 1);
+            EXPECT_EQ(machine.cursorColumn(), 11);
+        } else {
+            // A long specification wraps at the right edge and is shown whole.
+            std::string shown;
+            for (uint8_t row = MessageRow; row < machine.rows(); ++row)
+                shown += machine.rowText(row).substr(row == MessageRow ? 11 : 0);
+            EXPECT_NE(shown.find("matching " + c.shown + "!"), std::string::npos);
+        }
+    }
+}
+
+TEST(Program, HelpShowsTheUsageTextWhateverElseIsGiven)
+{
+    TempDir dir;
+    pc::Machine machine(inDirectory(dir));
+    machine.typeKeys("k");
+    EXPECT_EQ(runQuarvix(machine, {"/PAUSE:-", "/?", "nothing.tga"}), 0);
+    EXPECT_TRUE(machine.keysQueued()) << "no page prompt with /PAUSE:-";
+    EXPECT_EQ(trimmed(machine.rowText(23)), "    "
+                                            "\xFE"
+                                            " /SOUND:[ + | - ] Turns sound off (-) or on (+)");
+    EXPECT_EQ(machine.attrAt(6, 23), 0x0E);
+
+    // With pausing on the usage text stops once for a key.
+    pc::Machine paged(inDirectory(dir));
+    paged.typeKeys("k");
+    EXPECT_EQ(runQuarvix(paged, {"/H"}), 0);
+    EXPECT_FALSE(paged.keysQueued());
+}
+
+TEST(Program, AMatchingFileIsViewedAndTheSavedScreenComesBack)
+{
+    TempDir dir;
+    dir.write("sky.tga", "x");
+    pc::Machine machine(inDirectory(dir));
+    EXPECT_EQ(runQuarvix(machine, {"SKY.TGA"}), 0);
+    EXPECT_EQ(machine.cursorRow(), 6);
+    EXPECT_EQ(machine.cursorColumn(), 11);
+}
+
+TEST(Program, FileTableJoinsTheSpecsDirectoryWithEachMatch)
+{
+    TempDir dir;
+    const std::string longBase(150, 'n');
+    for (const std::string& name : {std::string("b.tga"), std::string("A.Tga"),
+                                    std::string("archive.old.tga"), longBase + ".tga"})
+        dir.write("Pics/" + name, "x");
+    dir.write("Pics/NOEXT", "x");
+    dir.write("Pics/.dot.tga", "x");
+    pc::Machine machine(inDirectory(dir));
+    pc::Pc& pc = machine.pc();
+    ErrorReporter reporter(pc.process);
+
+    ASSERT_EQ(countMatches(pc, "PICS\\*.TGA"), 4u);
+    const FileTable table = fillFileTable(pc, reporter, "PICS\\*.TGA", 4);
+    ASSERT_EQ(table.size(), 4u);
+    const char* expectedPaths[] = {"PICS\\A.Tga", "PICS\\archive.old.tga", "PICS\\b.tga", nullptr};
+    for (size_t i = 0; i < 3; ++i) {
+        EXPECT_EQ(table[i].drive, "");
+        EXPECT_EQ(table[i].dir, "PICS\\");
+        EXPECT_EQ(table[i].path, expectedPaths[i]);
+    }
+    EXPECT_EQ(table[1].name, "archive.old");
+    EXPECT_EQ(table[1].ext, ".tga");
+    EXPECT_EQ(table[3].path, "PICS\\" + longBase + ".tga");
+
+    // A match without an extension; a drive; a table filled only as far as counted.
+    const FileTable plain = fillFileTable(pc, reporter, "C:PICS/NOEXT", 1);
+    ASSERT_EQ(plain.size(), 1u);
+    EXPECT_EQ(plain[0].drive, "C:");
+    EXPECT_EQ(plain[0].dir, "PICS/");
+    EXPECT_EQ(plain[0].name, "NOEXT");
+    EXPECT_EQ(plain[0].ext, "");
+    EXPECT_EQ(plain[0].path, "C:PICS/NOEXT");
+    EXPECT_EQ(fillFileTable(pc, reporter, "PICS\\*", 2).size(), 2u);
+}
