@@ -10,16 +10,20 @@
 namespace {
 
 /// True when the text can be carried inside a command line unchanged: it
-/// holds no double quote and no control character.
+/// holds no double quote, no control character and no "%", which a command
+/// processor would expand even between quotes.
 bool carriesUnchanged(std::string_view text)
 {
     for (const char c : text) {
         const auto byte = static_cast<unsigned char>(c);
-        if (c == '"' || byte < 0x20 || byte == 0x7F)
+        if (c == '"' || c == '%' || byte < 0x20 || byte == 0x7F)
             return false;
     }
     return true;
 }
+
+/// Characters that separate words or commands, or redirect, unless quoted.
+constexpr std::string_view Separators = " &|<>^,;=";
 
 /// Hands the command processor a DESCRIBE command that records the image's
 /// type, resolution and colours as its 4DOS description.
@@ -32,8 +36,8 @@ void writeDescription(Image& image)
     if (!carriesUnchanged(image.path()) || !carriesUnchanged(image.shortName()))
         return;
 
-    const bool blanks = image.path().find(' ') != std::string::npos;
-    const std::string path = blanks ? "\"" + image.path() + "\"" : image.path();
+    const bool quoted = image.path().find_first_of(Separators) != std::string::npos;
+    const std::string path = quoted ? "\"" + image.path() + "\"" : image.path();
     char size[48];
     std::snprintf(size, sizeof size, " [%dx%dx", int16_t(image.width()), int16_t(image.height()));
     std::string command = "DESCRIBE " + path + " \"" + image.shortName() + size;

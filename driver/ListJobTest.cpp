@@ -134,6 +134,8 @@ TEST_F(ListJobTest, DescribeCommandLines)
     directory_.write("pics/my pic.tga", targa(2, 1));
     directory_.write("pics/q\"uote.tga", targa(2, 1));
     directory_.write("pics/x.txt", "unknown");
+    directory_.write("pics/a^del.tga", targa(2, 1));
+    directory_.write("pics/100%.tga", targa(2, 1));
     directory_.write("pics/d.orx", native15);
     pc::Machine machine(config());
     RecordingShell shell;
@@ -141,6 +143,7 @@ TEST_F(ListJobTest, DescribeCommandLines)
     EXPECT_EQ(runQuarvix(machine, {"c:\\pics\\*.*", "/4DOS"}), 0);
     EXPECT_EQ(shell.lines, (std::vector<std::string>{
                                "DESCRIBE C:\\PICS\\A.TGA \"Targa [640x2x16.8m]\"",
+                               "DESCRIBE \"C:\\PICS\\A^DEL.TGA\" \"Targa [2x1x16.8m]\"",
                                "DESCRIBE C:\\PICS\\C.GIF \"GIF87a [64x64x256]\"",
                                "DESCRIBE C:\\PICS\\D.ORX \"Ormund [320x200x32768]\"",
                                "DESCRIBE \"C:\\PICS\\MY PIC.TGA\" \"Targa [2x1x16.8m]\"",

@@ -194,7 +194,6 @@ ImageType Image::identify()
             height_ = header.height;
             depth_ = header.depth;
             if (native::isAnimationVersion(header.version)) {
-                probe.seek(0);
                 const size_t got = probe.readSome(0, bytes.data(), bytes.size());
                 frameCount_ = got == bytes.size() ? littleEndian(&bytes[13]) : 0;
                 shortName_ = "ORMAV";

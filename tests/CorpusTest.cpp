@@ -9,7 +9,6 @@
 
 #include <filesystem>
 #include <fstream>
-#include <regex>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -62,16 +61,38 @@ struct Expected {
     ColorDepth depth = 0; ///< 0: not checked
 };
 
-/// The colour code for "N bits x P planes" or "N-bit" in a variant text.
+/// The number written just before `at` in `text`, or -1.
+int numberBefore(const std::string& text, size_t at)
+{
+    size_t begin = at;
+    while (begin > 0 && std::isdigit(static_cast<unsigned char>(text[begin - 1])))
+        --begin;
+    return begin == at ? -1 : std::stoi(text.substr(begin, at - begin));
+}
+
+/// The number written at `at` in `text`, or -1.
+int numberAt(const std::string& text, size_t at)
+{
+    size_t end = at;
+    while (end < text.size() && std::isdigit(static_cast<unsigned char>(text[end])))
+        ++end;
+    return end == at ? -1 : std::stoi(text.substr(at, end - at));
+}
+
+/// The colour code for "N bits x P planes" (or "N bit x P planes") or for
+/// "N-bit" in a variant text; 0 when it names none.
 ColorDepth colourCodeFromVariant(const std::string& variant)
 {
-    std::smatch match;
-    int bits = 0;
-    if (std::regex_search(variant, match, std::regex(R"((\d+) bits? x (\d+) planes?)")))
-        bits = std::stoi(match[1]) * std::stoi(match[2]);
-    else if (std::regex_search(variant, match, std::regex(R"((\d+)-bit)")))
-        bits = std::stoi(match[1]);
-    else
+    int bits = -1;
+    if (const size_t planes = variant.find(" plane"); planes != std::string::npos) {
+        const size_t times = variant.rfind(" x ", planes);
+        const size_t bit = variant.rfind(" bit", times);
+        if (times != std::string::npos && bit != std::string::npos)
+            bits = numberBefore(variant, bit) * numberBefore(variant, planes);
+    } else if (const size_t bit = variant.find("-bit"); bit != std::string::npos) {
+        bits = numberBefore(variant, bit);
+    }
+    if (bits < 0)
         return 0;
     if (bits >= 24)
         return Depth24;
@@ -86,10 +107,10 @@ Expected expectationFor(const Sample& sample)
     const bool broken = sample.identify == "error";
     if (kind == "gif") {
         Expected expected{GifType, !broken};
-        std::smatch match;
         // Colours come from the global colour table's size field.
-        if (std::regex_search(sample.variant, match, std::regex(R"((\d+)-colour global table)")))
-            expected.depth = ColorDepth(std::stoi(match[1]));
+        if (const size_t table = sample.variant.find("-colour global table");
+            table != std::string::npos)
+            expected.depth = ColorDepth(numberBefore(sample.variant, table));
         return expected;
     }
     if (kind == "bmp") {
@@ -126,9 +147,10 @@ Expected expectationFor(const Sample& sample)
         // Only the plain version 1 header of 8 words.
         if (!has(sample.variant, "GEM IMG v1, 8-word"))
             return {UnknownType, false};
-        std::smatch match;
-        std::regex_search(sample.variant, match, std::regex(R"((\d+)x(\d+))"));
-        return {GemImgType, false, std::stoi(match[1]), std::stoi(match[2]), 2};
+        // The size ends the variant text: "..., 399x204".
+        const size_t by = sample.variant.rfind('x');
+        return {GemImgType, false, numberBefore(sample.variant, by),
+                numberAt(sample.variant, by + 1), 2};
     }
     ADD_FAILURE() << "no rule for " << sample.file;
     return {UnknownType, false};
