@@ -1,19 +1,22 @@
 // host/main.cpp
 // Quarvix on the host: builds the emulated PC, shows it, runs the program.
 #include "driver/Program.h"
+#include "host/Frontend.h"
 #include "pc/Machine.h"
 
-#include <cstdio>
+#include <cstdlib>
 #include <string>
 #include <vector>
 
 int main(int argc, char** argv)
 {
     std::vector<std::string> arguments(argv, argv + argc);
-    pc::Machine machine;
+    host::Frontend frontend([](const char* name) -> const char* { return std::getenv(name); });
+    pc::MachineConfig config = frontend.machineConfig();
+    // Display settings for the window and the monochrome screen join the configuration here.
+    pc::Machine machine(config);
+    frontend.attach(machine);
     const int status = machine.runProgram([&](pc::Pc& pc) { quarvixMain(pc, arguments); });
-    // FIXME: a plain dump of the screen until the host terminal exists.
-    for (uint8_t row = 0; row < machine.rows(); ++row)
-        std::printf("%s\n", machine.rowText(row).c_str());
+    frontend.finish(machine);
     return status;
 }

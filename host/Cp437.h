@@ -1,0 +1,22 @@
+// host/Cp437.h
+// Code page 437, the PC's character set, as Unicode and UTF-8.
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+namespace host {
+
+/// The Unicode character that code page 437 byte `byte` shows. The control
+/// range 01h-1Fh and 7Fh give the PC's glyphs (smileys, arrows, the house);
+/// 00h gives a space, as a NUL cell shows blank.
+char32_t cp437ToUnicode(uint8_t byte);
+
+/// The code page 437 byte that shows `character`, or -1 when the code page has
+/// none. Characters 00h-7Fh map to themselves.
+int unicodeToCp437(char32_t character);
+
+/// Appends `character` to `out` as UTF-8.
+void appendUtf8(std::string& out, char32_t character);
+
+} // namespace host

@@ -1,0 +1,69 @@
+// host/Display.h
+// What shows the machine to the user for one run: the terminal drawn inline,
+// or a plain-text transcript.
+#pragma once
+
+#include "host/KeySource.h"
+#include "host/ScreenRenderer.h"
+#include "pc/Machine.h"
+
+#include <chrono>
+#include <string>
+
+namespace host {
+
+/// A machine host that also has a last word when the run is over.
+class Display : public pc::MachineHost {
+public:
+    /// The run ended: shows the final screen.
+    virtual void finish(pc::Machine& machine) = 0;
+};
+
+/// The colour text screen drawn inline on the terminal on standard output.
+/// Presents at most every PresentIntervalMs while the program polls the
+/// keyboard, fully whenever it waits for a key, before every scroll and at
+/// the end.
+class TerminalDisplay final : public Display {
+public:
+    static constexpr int PresentIntervalMs = 40;
+    static constexpr size_t FlushBytes = 16384;
+
+    TerminalDisplay(const ScreenRenderer& renderer, KeySource& keys)
+        : renderer_(renderer), keys_(keys)
+    {
+    }
+
+    void keyboardPolled(pc::Machine& machine) override;
+    void keyboardWait(pc::Machine& machine) override;
+    void textScrolling(pc::Machine& machine, pc::TextScreen screen,
+                       std::span<const uint8_t> topRow) override;
+    void displayModeChanged(pc::Machine& machine) override;
+    void finish(pc::Machine& machine) override;
+
+private:
+    void present(pc::Machine& machine);
+    void flush();
+
+    ScreenRenderer renderer_;
+    KeySource& keys_;
+    std::string out_;
+    std::chrono::steady_clock::time_point lastPresent_;
+};
+
+/// The colour text screen as plain text on standard output: every row that
+/// scrolls off, then the final screen down to its last row with text.
+class TranscriptDisplay final : public Display {
+public:
+    explicit TranscriptDisplay(KeySource& keys) : keys_(keys) {}
+
+    void keyboardPolled(pc::Machine& machine) override { keys_.poll(machine); }
+    void keyboardWait(pc::Machine& machine) override { keys_.wait(machine); }
+    void textScrolling(pc::Machine& machine, pc::TextScreen screen,
+                       std::span<const uint8_t> topRow) override;
+    void finish(pc::Machine& machine) override;
+
+private:
+    KeySource& keys_;
+};
+
+} // namespace host

@@ -1,0 +1,352 @@
+// host/KeyDecoder.cpp
+// Terminal key sequences to DOS characters and scan codes.
+#include "host/KeyDecoder.h"
+
+#include "host/Cp437.h"
+
+#include <array>
+#include <cstring>
+
+namespace host {
+
+namespace {
+
+// The keys a terminal names by sequence, and their PC scan codes plain, with
+// Shift, with Ctrl and with Alt.
+enum class Named : uint8_t {
+    F1,
+    F2,
+    F3,
+    F4,
+    F5,
+    F6,
+    F7,
+    F8,
+    F9,
+    F10,
+    F11,
+    F12,
+    Home,
+    Up,
+    PageUp,
+    Left,
+    Right,
+    End,
+    Down,
+    PageDown,
+    Insert,
+    Delete,
+};
+
+struct ScanCodes {
+    uint8_t plain, shift, ctrl, alt;
+};
+
+constexpr std::array<ScanCodes, 22> NamedCodes = {{
+    {0x3B, 0x54, 0x5E, 0x68}, {0x3C, 0x55, 0x5F, 0x69}, {0x3D, 0x56, 0x60, 0x6A},
+    {0x3E, 0x57, 0x61, 0x6B}, {0x3F, 0x58, 0x62, 0x6C}, {0x40, 0x59, 0x63, 0x6D},
+    {0x41, 0x5A, 0x64, 0x6E}, {0x42, 0x5B, 0x65, 0x6F}, {0x43, 0x5C, 0x66, 0x70},
+    {0x44, 0x5D, 0x67, 0x71}, {0x85, 0x87, 0x89, 0x8B}, {0x86, 0x88, 0x8A, 0x8C},
+    {0x47, 0x47, 0x77, 0x97}, {0x48, 0x48, 0x8D, 0x98}, {0x49, 0x49, 0x84, 0x99},
+    {0x4B, 0x4B, 0x73, 0x9B}, {0x4D, 0x4D, 0x74, 0x9D}, {0x4F, 0x4F, 0x75, 0x9F},
+    {0x50, 0x50, 0x91, 0xA0}, {0x51, 0x51, 0x76, 0xA1}, {0x52, 0x52, 0x92, 0xA2},
+    {0x53, 0x53, 0x93, 0xA3},
+}};
+
+// Scan codes of the letter keys A-Z, for Alt with a letter.
+constexpr std::array<uint8_t, 26> LetterCodes = {
+    0x1E, 0x30, 0x2E, 0x20, 0x12, 0x21, 0x22, 0x23, 0x17, 0x24, 0x25, 0x26, 0x32,
+    0x31, 0x18, 0x19, 0x10, 0x13, 0x1F, 0x14, 0x16, 0x2F, 0x11, 0x2D, 0x15, 0x2C,
+};
+
+constexpr uint8_t Esc = 0x1B;
+
+// xterm's modifier parameter: 1 + (1 Shift, 2 Alt, 4 Ctrl).
+Key namedKey(Named key, unsigned modifier)
+{
+    const ScanCodes& codes = NamedCodes[size_t(key)];
+    const unsigned bits = modifier > 1 ? modifier - 1 : 0;
+    const uint8_t code = bits & 4   ? codes.ctrl
+                         : bits & 2 ? codes.alt
+                         : bits & 1 ? codes.shift
+                                    : codes.plain;
+    return {Key::Kind::Extended, code};
+}
+
+bool namedForFinal(char final, Named& key)
+{
+    switch (final) {
+    case 'A':
+        key = Named::Up;
+        return true;
+    case 'B':
+        key = Named::Down;
+        return true;
+    case 'C':
+        key = Named::Right;
+        return true;
+    case 'D':
+        key = Named::Left;
+        return true;
+    case 'H':
+        key = Named::Home;
+        return true;
+    case 'F':
+        key = Named::End;
+        return true;
+    case 'P':
+        key = Named::F1;
+        return true;
+    case 'Q':
+        key = Named::F2;
+        return true;
+    case 'R':
+        key = Named::F3;
+        return true;
+    case 'S':
+        key = Named::F4;
+        return true;
+    default:
+        return false;
+    }
+}
+
+bool namedForTilde(unsigned number, Named& key)
+{
+    switch (number) {
+    case 1:
+    case 7:
+        key = Named::Home;
+        return true;
+    case 2:
+        key = Named::Insert;
+        return true;
+    case 3:
+        key = Named::Delete;
+        return true;
+    case 4:
+    case 8:
+        key = Named::End;
+        return true;
+    case 5:
+        key = Named::PageUp;
+        return true;
+    case 6:
+        key = Named::PageDown;
+        return true;
+    case 11:
+    case 12:
+    case 13:
+    case 14:
+    case 15:
+        key = Named(unsigned(Named::F1) + number - 11);
+        return true;
+    case 17:
+    case 18:
+    case 19:
+    case 20:
+    case 21:
+        key = Named(unsigned(Named::F6) + number - 17);
+        return true;
+    case 23:
+        key = Named::F11;
+        return true;
+    case 24:
+        key = Named::F12;
+        return true;
+    default:
+        return false;
+    }
+}
+
+// Splits CSI parameters "a;b" into numbers; missing ones are 0.
+void parseParameters(std::string_view text, unsigned& first, unsigned& second, bool& plain)
+{
+    first = second = 0;
+    plain = true;
+    unsigned* target = &first;
+    for (char c : text) {
+        if (c >= '0' && c <= '9') {
+            if (*target < 10000)
+                *target = *target * 10 + unsigned(c - '0');
+        } else if (c == ';' && target == &first) {
+            target = &second;
+        } else {
+            plain = false; // private markers (<, =, >, ?) or a third parameter: a reply
+        }
+    }
+}
+
+// Decodes the CSI sequence whose parameters and final byte are given.
+void decodeCsi(std::string_view parameters, char final, std::vector<Key>& keys)
+{
+    unsigned first, second;
+    bool plain;
+    parseParameters(parameters, first, second, plain);
+    if (!plain)
+        return;
+    Named key;
+    if (final == '~') {
+        if (namedForTilde(first, key))
+            keys.push_back(namedKey(key, second));
+        return;
+    }
+    if (final == 'Z') { // Shift-Tab
+        keys.push_back({Key::Kind::Extended, 0x0F});
+        return;
+    }
+    // A cursor position report ends in R like F3; only the bare or "1;m"
+    // forms are keys.
+    if (!parameters.empty() && first != 1)
+        return;
+    if (namedForFinal(final, key))
+        keys.push_back(namedKey(key, second));
+}
+
+// Length of the UTF-8 sequence that starts with `lead`; 0 when it is no lead byte.
+size_t utf8Length(uint8_t lead)
+{
+    if (lead >= 0xC2 && lead <= 0xDF)
+        return 2;
+    if (lead >= 0xE0 && lead <= 0xEF)
+        return 3;
+    if (lead >= 0xF0 && lead <= 0xF4)
+        return 4;
+    return 0;
+}
+
+} // namespace
+
+std::vector<Key> KeyDecoder::take(bool flush)
+{
+    std::vector<Key> keys;
+    const std::string_view in = buffer_;
+    size_t at = 0;
+    while (at < in.size()) {
+        const uint8_t byte = uint8_t(in[at]);
+        const size_t left = in.size() - at;
+        if (byte == Esc) {
+            if (left == 1) {
+                if (!flush)
+                    break;
+                keys.push_back({Key::Kind::Character, Esc});
+                at += 1;
+                continue;
+            }
+            const uint8_t next = uint8_t(in[at + 1]);
+            if (next == '[') {
+                // CSI: parameter bytes 30h-3Fh, intermediates 20h-2Fh, a final 40h-7Eh.
+                // The Linux console sends F1-F5 as ESC [ [ A-E.
+                if (left >= 3 && in[at + 2] == '[') {
+                    if (left < 4) {
+                        if (!flush)
+                            break;
+                        keys.push_back({Key::Kind::Character, Esc});
+                        at += 1;
+                        continue;
+                    }
+                    const char final = in[at + 3];
+                    if (final >= 'A' && final <= 'E')
+                        keys.push_back(
+                            namedKey(Named(unsigned(Named::F1) + unsigned(final - 'A')), 0));
+                    at += 4;
+                    continue;
+                }
+                size_t end = at + 2;
+                while (end < in.size() && uint8_t(in[end]) >= 0x20 && uint8_t(in[end]) <= 0x3F)
+                    ++end;
+                if (end == in.size()) {
+                    if (!flush)
+                        break;
+                    keys.push_back({Key::Kind::Character, Esc});
+                    at += 1;
+                    continue;
+                }
+                const uint8_t final = uint8_t(in[end]);
+                if (final >= 0x40 && final <= 0x7E)
+                    decodeCsi(in.substr(at + 2, end - at - 2), char(final), keys);
+                at = end + 1;
+                continue;
+            }
+            if (next == 'O') {
+                if (left < 3) {
+                    if (!flush)
+                        break;
+                    keys.push_back({Key::Kind::Character, Esc});
+                    at += 1;
+                    continue;
+                }
+                const char final = in[at + 2];
+                Named key;
+                if (final == 'M')
+                    keys.push_back({Key::Kind::Character, 13}); // keypad Enter
+                else if (namedForFinal(final, key))
+                    keys.push_back(namedKey(key, 0));
+                at += 3;
+                continue;
+            }
+            // ESC before a letter or digit is Alt with that key.
+            if (next >= 'a' && next <= 'z') {
+                keys.push_back({Key::Kind::Extended, LetterCodes[next - 'a']});
+                at += 2;
+                continue;
+            }
+            if (next >= 'A' && next <= 'Z') {
+                keys.push_back({Key::Kind::Extended, LetterCodes[next - 'A']});
+                at += 2;
+                continue;
+            }
+            if (next >= '0' && next <= '9') {
+                keys.push_back(
+                    {Key::Kind::Extended, uint8_t(next == '0' ? 0x81 : 0x78 + next - '1')});
+                at += 2;
+                continue;
+            }
+            keys.push_back({Key::Kind::Character, Esc});
+            at += 1;
+            continue;
+        }
+        if (byte >= 0x80) {
+            const size_t length = utf8Length(byte);
+            if (length == 0) {
+                at += 1; // a stray continuation or invalid byte
+                continue;
+            }
+            if (left < length) {
+                if (!flush)
+                    break;
+                at = in.size();
+                continue;
+            }
+            char32_t character = byte & (0x7F >> length);
+            bool valid = true;
+            for (size_t i = 1; i < length; ++i) {
+                const uint8_t follow = uint8_t(in[at + i]);
+                valid = valid && (follow & 0xC0) == 0x80;
+                character = (character << 6) | (follow & 0x3F);
+            }
+            if (!valid) {
+                at += 1;
+                continue;
+            }
+            const int pcCharacter = unicodeToCp437(character);
+            if (pcCharacter >= 0x80)
+                keys.push_back({Key::Kind::Character, uint8_t(pcCharacter)});
+            at += length;
+            continue;
+        }
+        if (byte == 0x03)
+            keys.push_back({Key::Kind::Interrupt, 0x03});
+        else if (byte == 0x7F)
+            keys.push_back({Key::Kind::Character, 0x08});
+        else if (byte == 0x00)
+            keys.push_back({Key::Kind::Extended, 0x03}); // Ctrl-2 (Ctrl-@), as the PC reports it
+        else
+            keys.push_back({Key::Kind::Character, byte});
+        at += 1;
+    }
+    buffer_.erase(0, at);
+    return keys;
+}
+
+} // namespace host

@@ -1,0 +1,65 @@
+// host/Sgr.cpp
+// PC text attributes as terminal colour sequences.
+#include "host/Sgr.h"
+
+#include <array>
+#include <cstring>
+
+namespace host {
+
+namespace {
+
+// The VGA's default text palette: the dark colours at AAh, brown with its
+// green halved, the bright colours with 55h added.
+constexpr std::array<uint32_t, 16> VgaPalette = {
+    0x000000, 0x0000AA, 0x00AA00, 0x00AAAA, 0xAA0000, 0xAA00AA, 0xAA5500, 0xAAAAAA,
+    0x555555, 0x5555FF, 0x55FF55, 0x55FFFF, 0xFF5555, 0xFF55FF, 0xFFFF55, 0xFFFFFF,
+};
+
+void appendRgb(std::string& out, uint32_t rgb)
+{
+    out += std::to_string(rgb >> 16) + ';' + std::to_string((rgb >> 8) & 0xFF) + ';' +
+           std::to_string(rgb & 0xFF);
+}
+
+} // namespace
+
+ColourDepth colourDepthFor(const char* colorterm)
+{
+    if (colorterm &&
+        (std::strcmp(colorterm, "truecolor") == 0 || std::strcmp(colorterm, "24bit") == 0))
+        return ColourDepth::TrueColour;
+    return ColourDepth::Ansi16;
+}
+
+uint32_t vgaColour(uint8_t colour)
+{
+    return VgaPalette[colour & 0x0F];
+}
+
+uint8_t ansiColour(uint8_t colour)
+{
+    return uint8_t(((colour & 1) << 2) | (colour & 2) | ((colour & 4) >> 2));
+}
+
+std::string sgrForAttribute(uint8_t attribute, ColourDepth depth)
+{
+    const uint8_t foreground = attribute & 0x0F;
+    const uint8_t background = (attribute >> 4) & 0x07;
+    std::string out = "\x1b[0";
+    if (attribute & 0x80)
+        out += ";5";
+    if (depth == ColourDepth::TrueColour) {
+        out += ";38;2;";
+        appendRgb(out, vgaColour(foreground));
+        out += ";48;2;";
+        appendRgb(out, vgaColour(background));
+    } else {
+        out += ';' + std::to_string((foreground & 8 ? 90 : 30) + ansiColour(foreground));
+        out += ';' + std::to_string(40 + ansiColour(background));
+    }
+    out += 'm';
+    return out;
+}
+
+} // namespace host

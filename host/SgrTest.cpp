@@ -1,0 +1,52 @@
+// host/SgrTest.cpp
+// PC attributes to terminal colours.
+#include "host/Sgr.h"
+
+#include <gtest/gtest.h>
+
+namespace host {
+namespace {
+
+TEST(Sgr, PcColourOrderBecomesAnsiOrder)
+{
+    // PC: 1 blue, 2 green, 4 red; ANSI: 1 red, 2 green, 4 blue. Brown (6) is
+    // ANSI's dark yellow (3).
+    const uint8_t expected[8] = {0, 4, 2, 6, 1, 5, 3, 7};
+    for (uint8_t colour = 0; colour < 16; ++colour)
+        EXPECT_EQ(ansiColour(colour), expected[colour & 7]) << int(colour);
+}
+
+TEST(Sgr, AttributesInBothDepths)
+{
+    struct Case {
+        const char* name;
+        uint8_t attribute;
+        ColourDepth depth;
+        const char* sgr;
+    } cases[] = {
+        {"light grey on black", 0x07, ColourDepth::Ansi16, "\x1b[0;37;40m"},
+        {"blinking light red", 0x8C, ColourDepth::Ansi16, "\x1b[0;5;91;40m"},
+        {"blue on light grey", 0x71, ColourDepth::Ansi16, "\x1b[0;34;47m"},
+        {"yellow on brown", 0x6E, ColourDepth::Ansi16, "\x1b[0;93;43m"},
+        {"dark grey on red", 0x48, ColourDepth::Ansi16, "\x1b[0;90;41m"},
+        {"yellow on blue, 24-bit", 0x1E, ColourDepth::TrueColour,
+         "\x1b[0;38;2;255;255;85;48;2;0;0;170m"},
+        {"brown blinking on cyan, 24-bit", 0xB6, ColourDepth::TrueColour,
+         "\x1b[0;5;38;2;170;85;0;48;2;0;170;170m"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(sgrForAttribute(c.attribute, c.depth), c.sgr);
+    }
+}
+
+TEST(Sgr, DepthFromColorterm)
+{
+    EXPECT_EQ(colourDepthFor("truecolor"), ColourDepth::TrueColour);
+    EXPECT_EQ(colourDepthFor("24bit"), ColourDepth::TrueColour);
+    EXPECT_EQ(colourDepthFor("256"), ColourDepth::Ansi16);
+    EXPECT_EQ(colourDepthFor(nullptr), ColourDepth::Ansi16);
+}
+
+} // namespace
+} // namespace host

@@ -1,0 +1,48 @@
+// host/Tty.h
+// The real terminal: its size, raw keyboard mode, queries, the alternate
+// screen, and putting everything back on every way out, signals included.
+#pragma once
+
+#include <cstdint>
+#include <string_view>
+
+namespace host::tty {
+
+/// True when `fd` is a terminal.
+bool isTerminal(int fd);
+
+/// The terminal's size in cells; false when it cannot be read.
+bool size(int fd, unsigned& columns, unsigned& rows);
+
+/// Puts terminal `fd` into raw mode (no echo, no line editing, no CR-to-LF
+/// translation, no signals from the keyboard: Ctrl-C arrives as byte 3) and
+/// installs the signal handlers that restore it. False when `fd` is no
+/// terminal.
+bool enterRawMode(int fd);
+
+/// Marks standard output as drawn on, so that the restore resets colours and
+/// shows the cursor; installs the signal handlers.
+void beginOutput();
+
+/// Writes all of `bytes` to standard output.
+void writeOut(std::string_view bytes);
+
+/// Switches standard output to the terminal's alternate screen, or back to
+/// the normal screen; the state is remembered for the restore.
+void enterAlternateScreen();
+void leaveAlternateScreen();
+bool inAlternateScreen();
+
+/// Asks the terminal for its cursor position (1-based) and waits at most
+/// `timeoutMs` for the reply. Needs raw mode on `in`. Every byte that arrives
+/// before the reply is read and dropped. False without a reply.
+bool queryCursor(int in, unsigned& row, unsigned& column, int timeoutMs = 100);
+
+/// Asks the terminal for its cell size in pixels, as queryCursor does.
+bool queryCellSize(int in, unsigned& width, unsigned& height, int timeoutMs = 100);
+
+/// Puts the terminal back as it was: normal screen, colours reset, cursor
+/// shown, the saved modes. Safe to call more than once.
+void restore();
+
+} // namespace host::tty
