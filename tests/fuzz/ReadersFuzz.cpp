@@ -22,6 +22,14 @@ const std::string& workDirectory()
             std::abort();
         return pattern;
     }();
+    static const bool removedAtExit = [] {
+        std::atexit([] {
+            std::error_code ignored;
+            std::filesystem::remove_all(path, ignored);
+        });
+        return true;
+    }();
+    (void)removedAtExit;
     return path;
 }
 
