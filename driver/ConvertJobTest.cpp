@@ -442,9 +442,9 @@ TEST_F(ConvertJob, OutputPathsLongerThan79CharactersWork)
                              "and-a-third-to-pass-eighty-characters";
     fs::create_directories(fs::path(dir.path()) / deep);
     fs::copy_file(samplesDir / "ROSE.TGA", fs::path(dir.path()) / deep / "ROSE.TGA");
-    const std::string spec = deep + "/ROSE.TGA";
-    ASSERT_GT(spec.size(), 79u);
-    ASSERT_EQ(runQuarvix(machine, {"/CONV", spec, "/COMP:NONE"}), 0);
+    const std::string fileSpec = deep + "/ROSE.TGA";
+    ASSERT_GT(fileSpec.size(), 79u);
+    ASSERT_EQ(runQuarvix(machine, {"/CONV", fileSpec, "/COMP:NONE"}), 0);
     EXPECT_TRUE(readFile(fs::path(dir.path()) / deep / "ROSE.ORX") ==
                 readFile(samplesDir / "ROSERAW.ORX"));
 }

@@ -27,6 +27,8 @@ inline uint8_t widen5(unsigned value)
 void convertTargaLine(const uint8_t* raw, uint8_t* out, uint16_t width, uint8_t pixelBytes,
                       bool rightToLeft)
 {
+    if (width == 0)
+        return;
     ptrdiff_t step = 3;
     if (rightToLeft) {
         out += 3 * ptrdiff_t(width) - 3;

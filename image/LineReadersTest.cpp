@@ -27,8 +27,9 @@ std::string word(uint16_t value)
 /// Targa header: no identification field, no colour map, uncompressed true colour.
 std::string targaHeader(uint16_t width, uint16_t height, uint8_t bits, uint8_t descriptor)
 {
-    std::string header = {0, 0, 2, 0, 0, 0, 0, 0}; // id length, map type, image type, map spec
-    header += word(0) + word(0);                   // x and y origin
+    std::string header = {0, 0, 2, 0,
+                          0, 0, 0, 0}; // id length, map type, image type, colour map fields
+    header += word(0) + word(0);       // x and y origin
     header += word(width) + word(height);
     header += char(bits);
     header += char(descriptor);
