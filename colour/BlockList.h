@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <functional>
 
+/// One block of the list; `data` is the node's own copy of `size` bytes.
 struct BlockNode {
     uint8_t* data = nullptr;
     uint16_t size = 0;
@@ -12,6 +13,9 @@ struct BlockNode {
     BlockNode* prev = nullptr;
 };
 
+/// The list owns its nodes and their blocks; blocks passed in are copied.
+/// Operations that need a current node do nothing without one, except
+/// `currentData` and `copyCurrent`, which require it.
 class BlockList {
 public:
     BlockList() = default;
@@ -25,17 +29,25 @@ public:
 
     /// Appends a copy of `count` bytes; the new node becomes current.
     BlockNode* append(const uint8_t* bytes, uint16_t count);
+    /// Copies the current node's `size` bytes from `bytes` into a new block.
     void replaceCurrent(const uint8_t* bytes);
-    /// The first node whose block starts with the `count` key bytes, or null.
+    /// The first node from the head whose block starts with the `count` key
+    /// bytes, made current; null (and no current node) when there is none.
+    /// `count` must not exceed any block's size.
     BlockNode* find(const uint8_t* key, uint16_t count);
+    /// Unlinks and frees the current node; its successor, else its
+    /// predecessor, becomes current.
     void removeCurrent();
+    /// Frees every node; the list is empty with no current node.
     void clearList();
     BlockNode* rewind() { return current_ = head_; }
     BlockNode* step() { return current_ = current_ ? current_->next : nullptr; }
     BlockNode* currentNode() const { return current_; }
     BlockNode* setCurrent(BlockNode* node) { return current_ = node; }
     uint8_t* currentData() const { return current_->data; }
+    /// Copies the current block to `destination`; returns the block.
     uint8_t* copyCurrent(uint8_t* destination) const;
+    /// Makes the current node the head; it stays current.
     void moveCurrentToFront();
 
     BlockNode* head() const { return head_; }

@@ -43,10 +43,12 @@ uint8_t PaletteMatcher::nearest(const uint8_t key[3])
     BlockNode* chosen = nullptr;
     for (BlockNode* node = rewind(); node; node = step()) {
         copyCurrent(reinterpret_cast<uint8_t*>(&scratch_));
-        const auto difference = [](uint8_t a, uint8_t b) { return uint16_t(a > b ? a - b : b - a); };
-        const uint16_t distance = uint16_t(difference(scratch_.green, key[0]) +
-                                           difference(scratch_.red, key[1]) +
-                                           difference(scratch_.blue, key[2]));
+        const auto difference = [](uint8_t a, uint8_t b) {
+            return uint16_t(a > b ? a - b : b - a);
+        };
+        const uint16_t distance =
+            uint16_t(difference(scratch_.green, key[0]) + difference(scratch_.red, key[1]) +
+                     difference(scratch_.blue, key[2]));
         if (distance < best) {
             best = distance;
             result = scratch_.indexLow;

@@ -80,26 +80,57 @@ std::string directoryOf(const std::string& path)
     return cut == std::string::npos ? std::string() : path.substr(0, cut + 1);
 }
 
-/// A new, empty file beside the destination to write into, created so that it
-/// cannot clash with another; its DOS and host paths. False when none can be
-/// made.
-bool createTemporary(pc::Pc& pc, const std::string& outputPath, std::string& dosPath,
-                     std::string& hostPath)
-{
-    const std::string directory = directoryOf(outputPath);
-    for (unsigned attempt = 0; attempt < 100; ++attempt) {
-        // Upper case throughout, so that the name survives the image's own
-        // upper-casing of paths; the leading dot keeps it out of file searches.
-        dosPath = directory + ".QVX" + std::to_string(getpid()) + "_" + std::to_string(attempt) +
-                  ".TMP";
-        hostPath = pc.dos.hostPath(dosPath);
-        if (std::FILE* file = std::fopen(hostPath.c_str(), "wbx")) {
-            std::fclose(file);
-            return true;
+/// A new, empty file beside the destination that the output is written to
+/// first. Unless it is put in the destination's place, it is removed when the
+/// conversion ends, however it ends.
+class TemporaryOutput {
+public:
+    ~TemporaryOutput()
+    {
+        if (!hostPath_.empty()) {
+            std::error_code ignored;
+            std::filesystem::remove(hostPath_, ignored);
         }
     }
-    return false;
-}
+
+    /// Creates the file so that it cannot clash with another; false when none
+    /// can be made.
+    bool create(pc::Pc& pc, const std::string& outputPath)
+    {
+        const std::string directory = directoryOf(outputPath);
+        for (unsigned attempt = 0; attempt < 100; ++attempt) {
+            // Upper case throughout, so that the name survives the image's own
+            // upper-casing of paths; the leading dot keeps it out of searches.
+            const std::string dosPath = directory + ".QVX" + std::to_string(getpid()) + "_" +
+                                        std::to_string(attempt) + ".TMP";
+            const std::string hostPath = pc.dos.hostPath(dosPath);
+            if (std::FILE* file = std::fopen(hostPath.c_str(), "wbx")) {
+                std::fclose(file);
+                dosPath_ = dosPath;
+                hostPath_ = hostPath;
+                return true;
+            }
+        }
+        return false;
+    }
+
+    /// Puts the file in the destination's place; false when it cannot.
+    bool replace(const std::string& destinationHostPath)
+    {
+        std::error_code error;
+        std::filesystem::rename(hostPath_, destinationHostPath, error);
+        if (error)
+            return false;
+        hostPath_.clear();
+        return true;
+    }
+
+    const std::string& dosPath() const { return dosPath_; }
+
+private:
+    std::string dosPath_;
+    std::string hostPath_;
+};
 
 /// Whether the two DOS paths name one and the same existing host file.
 bool sameFile(pc::Pc& pc, const std::string& first, const std::string& second)
@@ -107,13 +138,6 @@ bool sameFile(pc::Pc& pc, const std::string& first, const std::string& second)
     std::error_code error;
     return std::filesystem::equivalent(pc.dos.hostPath(first), pc.dos.hostPath(second), error) &&
            !error;
-}
-
-[[noreturn]] void writeFailed(Run& run, const std::string& temporary)
-{
-    std::error_code ignored;
-    std::filesystem::remove(temporary, ignored);
-    run.reporter.raise(1, nullptr, 0, "Could not write destination file!\n");
 }
 
 /// Converts one entry; the totals are updated in place.
@@ -141,17 +165,14 @@ void convertFile(Run& run, const std::string& sourcePath, const std::string& out
 
     // The output is written beside the destination and put in its place only
     // when complete, so that a failed write leaves an earlier file intact.
-    std::string temporaryDos;
-    std::string temporaryHost;
-    if (!createTemporary(run.pc, outputPath, temporaryDos, temporaryHost))
+    TemporaryOutput temporary;
+    if (!temporary.create(run.pc, outputPath))
         run.reporter.raise(1, nullptr, 0, "Could not open destination file!\n");
-    destination.setFileName(temporaryDos);
-    if (!destination.open(OpenForWriting)) {
-        std::error_code ignored;
-        std::filesystem::remove(temporaryHost, ignored);
+    destination.setFileName(temporary.dosPath());
+    if (!destination.open(OpenForWriting))
         run.reporter.raise(1, nullptr, 0, "Could not open destination file!\n");
-    }
     destination.setFileName(outputPath); // the box shows the destination's own name
+    const std::string destinationHost = run.pc.dos.hostPath(destination.path());
     destination.writeHeader(options);
 
     showFacts(console, cells, 0, source);
@@ -174,12 +195,8 @@ void convertFile(Run& run, const std::string& sourcePath, const std::string& out
 
     source.close();
     destination.close();
-    if (!written)
-        writeFailed(run, temporaryHost);
-    std::error_code error;
-    std::filesystem::rename(temporaryHost, run.pc.dos.hostPath(outputPath), error);
-    if (error)
-        writeFailed(run, temporaryHost);
+    if (!written || !temporary.replace(destinationHost))
+        run.reporter.raise(1, nullptr, 0, "Could not write destination file!\n");
 
     destination.setFileName(outputPath);
     source.setFileName(sourcePath);
@@ -215,9 +232,9 @@ void convertAll(Run& run, const FileTable& table, TextConsole& console, Options 
     console.writeStringAttr(SummaryValue, text);
     console.writeStringAttr(SummaryLabel, "Compression    : ");
     // NOTE: with nothing converted there is no ratio; the line shows 0.0%!.
-    const double ratio = totals.sourceSize == 0 ? 0.0
-                                                : double(totals.convertedSize) /
-                                                      double(totals.sourceSize) * 100.0;
+    const double ratio = totals.sourceSize == 0
+                             ? 0.0
+                             : double(totals.convertedSize) / double(totals.sourceSize) * 100.0;
     std::snprintf(text, sizeof text, "%2.1f%%!\n", ratio);
     console.writeStringAttr(SummaryValue, text);
 }

@@ -1,5 +1,80 @@
 // driver/ListJob.cpp
 // /INFO and /4DOS: identify every file, list it, and describe it for 4DOS.
 #include "driver/Jobs.h"
+#include "image/Image.h"
+#include "text/Screens.h"
 
-void listAll(Run&, const FileTable&, TextConsole&, Options) {} // FIXME: listing not built yet
+#include <cstdio>
+#include <string>
+
+namespace {
+
+/// True when the text can be carried inside a command line unchanged: it
+/// holds no double quote, no control character and no "%", which a command
+/// processor would expand even between quotes.
+bool carriesUnchanged(std::string_view text)
+{
+    for (const char c : text) {
+        const auto byte = static_cast<unsigned char>(c);
+        if (c == '"' || c == '%' || byte < 0x20 || byte == 0x7F)
+            return false;
+    }
+    return true;
+}
+
+/// Characters that separate words or commands, or redirect, unless quoted.
+constexpr std::string_view Separators = " &|<>^,;=";
+
+/// Hands the command processor a DESCRIBE command that records the image's
+/// type, resolution and colours as its 4DOS description.
+void writeDescription(Image& image)
+{
+    if (image.type() == UnknownType)
+        return;
+    // NOTE: a path or type name that a command line cannot carry unchanged
+    // gets no command, so that no file can change what the command does.
+    if (!carriesUnchanged(image.path()) || !carriesUnchanged(image.shortName()))
+        return;
+
+    const bool quoted = image.path().find_first_of(Separators) != std::string::npos;
+    const std::string path = quoted ? "\"" + image.path() + "\"" : image.path();
+    char size[48];
+    std::snprintf(size, sizeof size, " [%dx%dx", int16_t(image.width()), int16_t(image.height()));
+    std::string command = "DESCRIBE " + path + " \"" + image.shortName() + size;
+    switch (image.depth()) {
+    case Depth24:
+        command += "16.8m]\"";
+        break;
+    case Depth15:
+        command += "32768]\"";
+        break;
+    default:
+        command += std::to_string(image.depth()) + "]\"";
+        break;
+    }
+    // NOTE: a long path is carried whole; the command line has no length limit here.
+    (void)image.context().pc.shell.run(command);
+}
+
+} // namespace
+
+void listAll(Run& run, const FileTable& table, TextConsole& console, Options options)
+{
+    Image image(run.images);
+    showListHeader(console);
+    for (const FileEntry& entry : table) {
+        (void)image.setFileName(entry.path);
+        // A file that can no longer be opened is identified from no bytes:
+        // it lists as unknown with the placeholders.
+        (void)image.open(OpenForReading);
+        (void)image.identify();
+
+        const std::string message = std::string(image.isDisplayable() ? "Can" : "Cannot") +
+                                    " display " + image.shortName() + " files!\n";
+        showListLine(console, image.fileName(), image.shortName(), int16_t(image.height()),
+                     int16_t(image.width()), image.depth(), message, 0x0F);
+        if (options.describe)
+            writeDescription(image);
+        image.close();
+    }
+}

@@ -21,25 +21,36 @@ struct PathParts {
     std::string ext;
 };
 
-PathParts splitPath(std::string_view path)
+/// A file name cut at its last dot into base name and extension.
+PathParts splitName(std::string_view name)
 {
     PathParts parts;
+    const size_t dot = name.find_last_of('.');
+    if (dot != std::string_view::npos && dot > 0) {
+        parts.name = std::string(name.substr(0, dot));
+        parts.ext = std::string(name.substr(dot));
+    } else {
+        parts.name = std::string(name);
+    }
+    return parts;
+}
+
+PathParts splitPath(std::string_view path)
+{
+    std::string drive;
     if (path.size() >= 2 && path[1] == ':') {
-        parts.drive = std::string(path.substr(0, 2));
+        drive = std::string(path.substr(0, 2));
         path.remove_prefix(2);
     }
+    std::string dir;
     const size_t cut = path.find_last_of("\\/");
     if (cut != std::string_view::npos) {
-        parts.dir = std::string(path.substr(0, cut + 1));
+        dir = std::string(path.substr(0, cut + 1));
         path.remove_prefix(cut + 1);
     }
-    const size_t dot = path.find_last_of('.');
-    if (dot != std::string_view::npos && dot > 0) {
-        parts.name = std::string(path.substr(0, dot));
-        parts.ext = std::string(path.substr(dot));
-    } else {
-        parts.name = std::string(path);
-    }
+    PathParts parts = splitName(path);
+    parts.drive = std::move(drive);
+    parts.dir = std::move(dir);
     return parts;
 }
 
@@ -74,7 +85,7 @@ FileTable fillFileTable(pc::Pc& pc, ErrorReporter& reporter, std::string_view fi
     pc::DosSearch search;
     for (bool found = pc.dos.findFirst(fileSpec, 0, search); found && table.size() < count;
          found = pc.dos.findNext(search)) {
-        const PathParts match = splitPath(search.found.name);
+        const PathParts match = splitName(search.found.name);
         FileEntry entry{spec.drive, spec.dir, match.name, match.ext, {}};
         entry.path = entry.drive + entry.dir + entry.name + entry.ext;
         table.push_back(std::move(entry));

@@ -126,8 +126,8 @@ uint8_t playAnimation(Run& run, const std::string& path, TextConsole& console,
 }
 
 /// Shows one table entry; returns go on (1) or stop (0).
-uint8_t viewFile(Run& run, const std::string& path, TextConsole& console,
-                 const Options& options, Place place)
+uint8_t viewFile(Run& run, const std::string& path, TextConsole& console, const Options& options,
+                 Place place)
 {
     Image image(run.images);
     (void)image.setFileName(path);
@@ -154,10 +154,17 @@ uint8_t viewFile(Run& run, const std::string& path, TextConsole& console,
 
     while (image.readLine()) {
         switch (image.depth()) {
-        case Depth8: video.storeLine8(image.line8()); break;
-        case Depth24: video.storeLine24(image.line24()); break;
-        case Depth15: video.storeLine15(image.line15()); break;
-        default: break;
+        case Depth8:
+            video.storeLine8(image.line8());
+            break;
+        case Depth24:
+            video.storeLine24(image.line24());
+            break;
+        case Depth15:
+            video.storeLine15(image.line15());
+            break;
+        default:
+            break;
         }
         video.writeLine();
     }
@@ -175,7 +182,8 @@ void viewAll(Run& run, const FileTable& table, TextConsole& console, Options opt
         run.reporter.raise(FatalModeUnavailable, nullptr, 0);
     video.setMode();
     for (size_t i = 0; i < table.size(); ++i) {
-        if (!viewFile(run, table[i].path, console, options, {unsigned(i + 1), unsigned(table.size())}))
+        if (!viewFile(run, table[i].path, console, options,
+                      {unsigned(i + 1), unsigned(table.size())}))
             break;
     }
     video.leaveGraphics();

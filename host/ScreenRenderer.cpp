@@ -47,6 +47,8 @@ ScreenRenderer::ScreenRenderer(uint8_t columns, uint8_t rows, unsigned terminalC
 
 uint8_t ScreenRenderer::emulatedRow(unsigned terminalRow) const
 {
+    if (rows_ == 0)
+        return 0;
     return uint8_t(std::clamp(int(terminalRow) - rowOffset_, 0, int(rows_) - 1));
 }
 
@@ -118,6 +120,8 @@ void ScreenRenderer::drawChanges(std::span<const uint8_t> cells, std::string& ou
 void ScreenRenderer::present(std::span<const uint8_t> cells, uint8_t cursorColumn,
                              uint8_t cursorRow, std::string& out)
 {
+    if (shown_.empty())
+        return;
     drawChanges(cells, out);
     const unsigned row = std::max(int(std::min(cursorRow, uint8_t(rows_ - 1))) + rowOffset_, 0);
     const unsigned column = std::min<unsigned>(cursorColumn, shownColumns_ - 1);
@@ -134,6 +138,8 @@ void ScreenRenderer::present(std::span<const uint8_t> cells, uint8_t cursorColum
 
 void ScreenRenderer::scrollUp(std::span<const uint8_t> cells, std::string& out)
 {
+    if (shown_.empty())
+        return;
     drawChanges(cells, out);
     resetColours(out);
     moveTo(terminalRows_ - 1, 0, out);
@@ -146,6 +152,8 @@ void ScreenRenderer::scrollUp(std::span<const uint8_t> cells, std::string& out)
 void ScreenRenderer::finish(std::span<const uint8_t> cells, uint8_t cursorColumn, uint8_t cursorRow,
                             std::string& out)
 {
+    if (shown_.empty())
+        return;
     drawChanges(cells, out);
     unsigned row = std::min(cursorRow, uint8_t(rows_ - 1));
     unsigned exitRow = row + (cursorColumn > 0 ? 1 : 0);

@@ -25,7 +25,8 @@ void emulatedSize(unsigned terminalColumns, unsigned terminalRows, uint8_t& colu
 ///
 /// The emulated screen's bottom row sits on the terminal's bottom row. When
 /// the emulated screen has more rows than the terminal, its top rows are not
-/// shown; columns beyond the terminal's width are not shown either.
+/// shown; columns beyond the terminal's width are not shown either. A screen
+/// without rows or columns draws nothing.
 class ScreenRenderer {
 public:
     ScreenRenderer(uint8_t columns, uint8_t rows, unsigned terminalColumns, unsigned terminalRows,

@@ -34,8 +34,14 @@ private:
     std::FILE* file_;
 };
 
-uint16_t littleEndian(const uint8_t* bytes) { return uint16_t(bytes[0] | bytes[1] << 8); }
-uint16_t bigEndian(const uint8_t* bytes) { return uint16_t(bytes[0] << 8 | bytes[1]); }
+uint16_t littleEndian(const uint8_t* bytes)
+{
+    return uint16_t(bytes[0] | bytes[1] << 8);
+}
+uint16_t bigEndian(const uint8_t* bytes)
+{
+    return uint16_t(bytes[0] << 8 | bytes[1]);
+}
 uint32_t littleEndian32(const uint8_t* bytes)
 {
     return uint32_t(bytes[0]) | uint32_t(bytes[1]) << 8 | uint32_t(bytes[2]) << 16 |
@@ -92,7 +98,8 @@ ImageType Image::identify()
 
     // MacPaint: a MacBinary header whose file type is PNTG.
     if (signatureLength >= 1 && signature[0] == 0) {
-        Bytes work = allocate(MacPaintBufferSize, __LINE__);
+        // NOTE: the number given with each allocation is the line its memory error names.
+        Bytes work = allocate(MacPaintBufferSize, 330);
         const size_t got = probe.readSome(0, work.get(), MacPaintBufferSize);
         if (got >= MacBinaryTypeOffset + 4 &&
             std::memcmp(work.get() + MacBinaryTypeOffset, "PNTG", 4) == 0) {
@@ -188,7 +195,6 @@ ImageType Image::identify()
             height_ = header.height;
             depth_ = header.depth;
             if (native::isAnimationVersion(header.version)) {
-                probe.seek(0);
                 const size_t got = probe.readSome(0, bytes.data(), bytes.size());
                 frameCount_ = got == bytes.size() ? littleEndian(&bytes[13]) : 0;
                 shortName_ = "ORMAV";
@@ -197,12 +203,12 @@ ImageType Image::identify()
                 return type_;
             }
             if (depth_ == Depth8) {
-                allocateLine(line8_, 1, __LINE__);
+                allocateLine(line8_, 1, 457);
                 (void)readPalette({});
             } else if (depth_ == Depth15) {
-                allocateLine(line15_, 2, __LINE__);
+                allocateLine(line15_, 2, 466);
             } else if (depth_ == Depth24) {
-                allocateLine(line24_, 3, __LINE__);
+                allocateLine(line24_, 3, 473);
             }
             shortName_ = "Ormund";
             description_ = formatted("Ormund Image Format v%d.0", header.version);
@@ -219,7 +225,7 @@ ImageType Image::identify()
             width_ = littleEndian(&header[12]);
             height_ = littleEndian(&header[14]);
             depth_ = Depth24;
-            allocateLine(line24_, 3, __LINE__);
+            allocateLine(line24_, 3, 497);
             shortName_ = "Targa";
             description_ = "Targa 24-bit Image";
             type_ = TargaType;
@@ -234,7 +240,7 @@ ImageType Image::identify()
             width_ = bigEndian(&header[0]);
             height_ = bigEndian(&header[2]);
             depth_ = Depth24;
-            allocateLine(line24_, 3, __LINE__);
+            allocateLine(line24_, 3, 526);
             shortName_ = "Vivid";
             description_ = "Vivid Ray Tracer (Alias)";
             type_ = VividType;
@@ -255,10 +261,10 @@ ImageType Image::identify()
                 width_ = width;
                 height_ = littleEndian(&header[2]);
                 depth_ = Depth24;
-                allocateLine(line24_, 3, __LINE__);
-                redPlane_ = allocate(width_, __LINE__);
-                greenPlane_ = allocate(width_, __LINE__);
-                bluePlane_ = allocate(width_, __LINE__);
+                allocateLine(line24_, 3, 562);
+                redPlane_ = allocate(width_, 568);
+                greenPlane_ = allocate(width_, 571);
+                bluePlane_ = allocate(width_, 574);
                 shortName_ = "PVRay";
                 description_ = "PVRay Ray Tracer";
                 type_ = PVRayType;

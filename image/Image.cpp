@@ -6,7 +6,6 @@
 #include "text/TextConsole.h"
 
 #include <algorithm>
-#include <cctype>
 
 namespace {
 
@@ -46,8 +45,9 @@ uint8_t Image::setFileName(std::string_view name)
     if (name.empty())
         return FatalFileNotFound;
     path_.assign(name);
+    // Only the ASCII letters change case, whatever the host's locale.
     std::transform(path_.begin(), path_.end(), path_.begin(),
-                   [](unsigned char c) { return char(std::toupper(c)); });
+                   [](char c) { return c >= 'a' && c <= 'z' ? char(c - 'a' + 'A') : c; });
 
     pc::DosSearch search;
     if (context_.pc.dos.findFirst(path_, 0, search)) {
@@ -66,7 +66,9 @@ uint8_t Image::setFileName(std::string_view name)
 bool Image::open(uint8_t mode)
 {
     openMode_ = mode;
-    const char* streamMode = mode == OpenForReading ? "rb" : mode == OpenForWriting ? "wb" : nullptr;
+    const char* streamMode = mode == OpenForReading   ? "rb"
+                             : mode == OpenForWriting ? "wb"
+                                                      : nullptr;
     if (streamMode) {
         if (file_)
             std::fclose(file_);

@@ -17,13 +17,18 @@ constexpr uint8_t TargaTopFirst = 0x20;    ///< descriptor bit 5: the top line c
 constexpr uint8_t TargaRightToLeft = 0x10; ///< descriptor bit 4: pixels run right to left
 
 /// A 5-bit channel widened to 8 bits, its top bits repeated below.
-inline uint8_t widen5(unsigned value) { return uint8_t(value << 3 | value >> 2); }
+inline uint8_t widen5(unsigned value)
+{
+    return uint8_t(value << 3 | value >> 2);
+}
 
 /// Converts one raw Targa line (blue, green, red[, alpha] or 5-5-5 words) into
 /// 24-bit pixels (green, red, blue), mirrored when the file runs right to left.
 void convertTargaLine(const uint8_t* raw, uint8_t* out, uint16_t width, uint8_t pixelBytes,
                       bool rightToLeft)
 {
+    if (width == 0)
+        return;
     ptrdiff_t step = 3;
     if (rightToLeft) {
         out += 3 * ptrdiff_t(width) - 3;

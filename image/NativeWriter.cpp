@@ -6,69 +6,59 @@
 #include "driver/Options.h"
 #include "image/NativeFormat.h"
 
-#include <cstring>
-
 namespace {
 
-/// Collects encoded bytes and hands them to the file in as few writes as
-/// possible: one per line unless a line's records outgrow the buffer.
-class LineWriter {
-public:
-    explicit LineWriter(std::FILE* file) : file_(file) {}
-
-    void put(const uint8_t* bytes, size_t count)
-    {
-        if (used_ + count > sizeof buffer_)
-            flush();
-        std::memcpy(buffer_ + used_, bytes, count);
-        used_ += count;
-    }
-
-    /// Writes what is collected; false when the file took less.
-    bool flush()
-    {
-        if (used_ != 0 && std::fwrite(buffer_, 1, used_, file_) != used_)
-            ok_ = false;
-        used_ = 0;
-        return ok_;
-    }
-
-private:
-    std::FILE* file_;
-    uint8_t buffer_[8192];
-    size_t used_ = 0;
-    bool ok_ = true;
-};
-
-/// Run-length encodes `width` pixels of `pixelBytes` bytes each (1, or 2 for
-/// 15-bit words compared whole): records (count, value), counts 1 to 255.
-bool encodeLine(std::FILE* file, const uint8_t* pixels, uint16_t width, size_t pixelBytes)
+/// Run-length encodes `width` pixels of `PixelBytes` bytes each (1, or 2 for
+/// 15-bit words compared whole) into records (count, value) with counts 1 to
+/// 255, and writes them in as few writes as possible: one per line unless a
+/// line's records outgrow the buffer. False when the file took less.
+template <size_t PixelBytes> bool encodeLine(std::FILE* file, const uint8_t* pixels, uint16_t width)
 {
-    LineWriter writer(file);
-    uint8_t record[3];
-    uint8_t count = 0;
-    auto emit = [&] {
-        record[0] = count;
-        writer.put(record, 1 + pixelBytes);
+    constexpr size_t RecordBytes = 1 + PixelBytes;
+    uint8_t buffer[8192];
+    size_t used = 0;
+    bool ok = true;
+    auto valueAt = [](const uint8_t* p) -> unsigned {
+        if constexpr (PixelBytes == 1)
+            return p[0];
+        else
+            return unsigned(p[0]) | unsigned(p[1]) << 8;
     };
-    for (uint16_t i = 0; i < width; ++i, pixels += pixelBytes) {
+    auto emit = [&](unsigned count, unsigned value) {
+        if (used + RecordBytes > sizeof buffer) {
+            ok = ok && std::fwrite(buffer, 1, used, file) == used;
+            used = 0;
+        }
+        buffer[used] = uint8_t(count);
+        buffer[used + 1] = uint8_t(value);
+        if constexpr (PixelBytes == 2)
+            buffer[used + 2] = uint8_t(value >> 8);
+        used += RecordBytes;
+    };
+
+    unsigned count = 0;
+    unsigned value = 0;
+    for (uint16_t i = 0; i < width; ++i, pixels += PixelBytes) {
+        const unsigned pixel = valueAt(pixels);
         if (count == 0) {
-            std::memcpy(record + 1, pixels, pixelBytes);
+            value = pixel;
             count = 1;
-        } else if (std::memcmp(record + 1, pixels, pixelBytes) == 0) {
+        } else if (pixel == value) {
             if (++count == native::LongestRun) {
-                emit();
+                emit(count, value);
                 count = 0;
             }
         } else {
-            emit();
-            std::memcpy(record + 1, pixels, pixelBytes);
+            emit(count, value);
+            value = pixel;
             count = 1;
         }
     }
     if (count > 0)
-        emit();
-    return writer.flush();
+        emit(count, value);
+    if (used != 0)
+        ok = ok && std::fwrite(buffer, 1, used, file) == used;
+    return ok;
 }
 
 } // namespace
@@ -130,7 +120,9 @@ bool Image::writeNativeLine()
         // no way to say so.
         return std::fwrite(line->pixels.get(), pixelBytes, width_, file_) == width_;
     }
-    if (compression_ == native::RunLength)
-        return encodeLine(file_, line->pixels.get(), width_, pixelBytes);
+    if (compression_ == native::RunLength) {
+        return pixelBytes == 1 ? encodeLine<1>(file_, line->pixels.get(), width_)
+                               : encodeLine<2>(file_, line->pixels.get(), width_);
+    }
     return true;
 }

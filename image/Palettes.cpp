@@ -8,6 +8,10 @@
 
 namespace {
 
+// Where the fatal memory messages of the palette operations point.
+constexpr uint16_t ReadPaletteLine = 952;
+constexpr uint16_t CreatePaletteLine = 1034;
+
 /// Internal palette 0: a 6 x 6 x 6 cube of the levels 0, 10, ..., 50 (red
 /// slowest, blue fastest), then 40 greys 0 to 39.
 void fillColourCube(uint8_t* palette)
@@ -52,7 +56,7 @@ void fillRamps(uint8_t* palette)
 bool Image::readPalette(std::string_view name)
 {
     announce("Reading palette...\n");
-    palette_ = allocate(native::PaletteSize, __LINE__);
+    palette_ = allocate(native::PaletteSize, ReadPaletteLine);
     paletteCount_ = 256;
 
     // NOTE: entries that cannot be read stay black, and the matcher is loaded
@@ -77,7 +81,7 @@ void Image::createPalette(uint8_t number)
 {
     announce("Creating palette...\n");
     paletteCount_ = 256;
-    palette_ = allocate(native::PaletteSize, __LINE__);
+    palette_ = allocate(native::PaletteSize, CreatePaletteLine);
     switch (number) {
     case 1:
         fillRamps(palette_.get());
@@ -85,7 +89,8 @@ void Image::createPalette(uint8_t number)
     case 2:
         // NOTE: entries 64 to 255 are left black.
         for (int entry = 0; entry < 64; ++entry)
-            palette_[3 * entry] = palette_[3 * entry + 1] = palette_[3 * entry + 2] = uint8_t(entry);
+            palette_[3 * entry] = palette_[3 * entry + 1] = palette_[3 * entry + 2] =
+                uint8_t(entry);
         paletteCount_ = 64;
         break;
     default:
@@ -101,7 +106,7 @@ void Image::writePalette()
     if (!file_)
         return;
     if (!palette_)
-        palette_ = allocate(native::PaletteSize, __LINE__);
+        palette_ = allocate(native::PaletteSize, ReadPaletteLine);
     (void)std::fwrite(palette_.get(), 1, native::PaletteSize, file_);
 }
 

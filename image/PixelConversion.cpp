@@ -60,8 +60,8 @@ bool Image::convertLine24(const LineBuffer& line)
         const uint16_t count = std::min(line.count, width_);
         uint8_t* out = line15_.pixels.get();
         for (uint16_t i = 0; i < count; ++i, in += 3, out += 2) {
-            const unsigned word = unsigned(in[1] >> 3) << 10 | unsigned(in[0] >> 3) << 5 |
-                                  unsigned(in[2] >> 3);
+            const unsigned word =
+                unsigned(in[1] >> 3) << 10 | unsigned(in[0] >> 3) << 5 | unsigned(in[2] >> 3);
             out[0] = uint8_t(word);
             out[1] = uint8_t(word >> 8);
         }

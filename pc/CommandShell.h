@@ -16,9 +16,20 @@ public:
     CommandShell(const HostFileSystem& files, std::string comspec);
 
     /// Runs one command line; unknown built-in commands are ignored (status 0).
+    /// Returns the command's status, or -1 when the COMSPEC program could not
+    /// be started.
     int run(std::string_view commandLine) override;
 
 private:
+    /// Starts the COMSPEC program with "/C" and the command line, no shell in
+    /// between, and waits for it.
+    int runProgram(std::string_view commandLine);
+    /// DESCRIBE: records `text` as the description of the file that `dosPath`
+    /// names, in the DESCRIPT.ION file of its directory; an empty text removes
+    /// it. False when the file does not exist or the description file cannot
+    /// be replaced.
+    bool describe(const std::string& dosPath, std::string text);
+
     const HostFileSystem& files_;
     std::string comspec_;
 };

@@ -180,6 +180,10 @@ std::vector<FindData> HostFileSystem::search(std::string_view fileSpec, uint8_t 
     for (const std::string& name : listDirectory(directory)) {
         if (name[0] == '.' || equalsIgnoringCase(name, "DESCRIPT.ION"))
             continue;
+        // A name holding a drive colon or a backslash cannot be spelled in a
+        // DOS path, so no path the program builds could open it.
+        if (name.find_first_of(":\\") != std::string::npos)
+            continue;
         if (!matchesWildcard(pattern, name))
             continue;
         struct stat info;

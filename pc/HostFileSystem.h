@@ -31,7 +31,8 @@ public:
     /// All entries matching a file specification, sorted by name without
     /// regard to case (ties byte-wise). With attribute 0 only regular files
     /// that are not hidden match: no directories, devices, FIFOs or sockets,
-    /// no name beginning with a dot and no DESCRIPT.ION.
+    /// no name beginning with a dot, no DESCRIPT.ION, and no name holding a
+    /// ":" or a "\" (no DOS path can spell it).
     std::vector<FindData> search(std::string_view fileSpec, uint8_t attributes) const;
 
     /// DOS long-name wildcard matching without regard to case: "*" matches any

@@ -65,9 +65,9 @@ TEST(HostFileSystem, SearchFindsVisibleRegularFilesInAFixedOrder)
 {
     TempDir dir;
     const std::string longName(200, 'l');
-    for (const std::string& name :
-         std::vector<std::string>{"b.tga", "A.TGA", "c.Tga", "noext", "x.gif", ".hidden.tga",
-                                  "descript.ion", "DESCRIPT.ION", longName + ".tga"})
+    for (const std::string& name : std::vector<std::string>{
+             "b.tga", "A.TGA", "c.Tga", "noext", "x.gif", ".hidden.tga", "descript.ion",
+             "DESCRIPT.ION", "a:b.tga", "back\\slash.tga", longName + ".tga"})
         dir.write(name, "x");
     std::filesystem::create_directory(dir.path() + "/dir.tga");
     ASSERT_EQ(mkfifo((dir.path() + "/pipe.tga").c_str(), 0600), 0);

@@ -7,6 +7,9 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstring>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace pc {
 
@@ -262,8 +265,30 @@ bool Machine::findNext(DosSearch& search)
 
 std::FILE* Machine::openFile(std::string_view dosPath, const char* mode)
 {
+    // The file is opened without blocking and refused unless it is a regular
+    // file or a device: opening a FIFO would wait for a writer, and a
+    // directory is no file to DOS.
     const std::string path = files_.resolve(dosPath);
-    return std::fopen(path.c_str(), mode);
+    const bool reading = mode[0] == 'r';
+    const bool update = std::strchr(mode, '+') != nullptr;
+    int flags = O_CLOEXEC | O_NONBLOCK | (update ? O_RDWR : reading ? O_RDONLY : O_WRONLY);
+    if (mode[0] == 'w')
+        flags |= O_CREAT | O_TRUNC;
+    else if (mode[0] == 'a')
+        flags |= O_CREAT | O_APPEND;
+    const int fd = ::open(path.c_str(), flags, 0666);
+    if (fd < 0)
+        return nullptr;
+    struct stat info;
+    if (fstat(fd, &info) != 0 || !(S_ISREG(info.st_mode) || S_ISCHR(info.st_mode))) {
+        ::close(fd);
+        return nullptr;
+    }
+    fcntl(fd, F_SETFL, fcntl(fd, F_GETFL) & ~O_NONBLOCK);
+    std::FILE* file = fdopen(fd, mode);
+    if (!file)
+        ::close(fd);
+    return file;
 }
 
 std::string Machine::hostPath(std::string_view dosPath) { return files_.resolve(dosPath); }

@@ -21,11 +21,13 @@ constexpr ModeShape Et4000Modes[] = {
     {0x2F, 640, 400}, {0x30, 800, 600}, {0x38, 1024, 768},
 };
 constexpr ModeShape VesaModes[] = {
-    {0x100, 640, 400}, {0x101, 640, 480}, {0x103, 800, 600}, {0x105, 1024, 768},
+    {0x100, 640, 400},
+    {0x101, 640, 480},
+    {0x103, 800, 600},
+    {0x105, 1024, 768},
 };
 
-template <size_t N>
-const ModeShape* findMode(const ModeShape (&table)[N], uint16_t number)
+template <size_t N> const ModeShape* findMode(const ModeShape (&table)[N], uint16_t number)
 {
     for (const ModeShape& shape : table) {
         if (shape.number == number)
@@ -34,10 +36,28 @@ const ModeShape* findMode(const ModeShape (&table)[N], uint16_t number)
     return nullptr;
 }
 
-constexpr uint8_t widen5(unsigned v) { return uint8_t((v << 3) | (v >> 2)); }
-constexpr uint8_t widen6(unsigned v) { return uint8_t((v << 2) | (v >> 4)); }
+constexpr uint8_t widen5(unsigned v)
+{
+    return uint8_t((v << 3) | (v >> 2));
+}
+constexpr uint8_t widen6(unsigned v)
+{
+    return uint8_t((v << 2) | (v >> 4));
+}
 
 } // namespace
+
+std::optional<BoardKind> boardKindNamed(std::string_view name)
+{
+    std::string lower;
+    for (char c : name)
+        lower.push_back(char(c >= 'A' && c <= 'Z' ? c - 'A' + 'a' : c));
+    if (lower == "et4000")
+        return BoardKind::Et4000;
+    if (lower == "vesa" || lower == "et4000-vesa")
+        return BoardKind::Et4000WithVesa;
+    return std::nullopt;
+}
 
 SvgaBoard::SvgaBoard(BoardKind kind) : kind_(kind), memory_(MemorySize, 0) {}
 

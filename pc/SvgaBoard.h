@@ -6,8 +6,10 @@
 
 #include <array>
 #include <cstdint>
+#include <optional>
 #include <span>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace pc {
@@ -18,12 +20,17 @@ enum class BoardKind : uint8_t {
     Et4000,         ///< ET-4000 HiColor board without a VESA BIOS
 };
 
+/// The board a machine setting names, without regard to case: "et4000" is
+/// the board without VESA BIOS, "vesa" (or "et4000-vesa") the one with it;
+/// nothing for any other name.
+std::optional<BoardKind> boardKindNamed(std::string_view name);
+
 /// How the board currently shows its memory.
 struct DisplayMode {
-    uint16_t biosMode = 0x03; ///< the number the mode was set with
-    bool graphics = false;    ///< false: a text mode
-    uint16_t width = 0;       ///< pixels per line (graphics only)
-    uint16_t height = 0;      ///< lines (graphics only)
+    uint16_t biosMode = 0x03;  ///< the number the mode was set with
+    bool graphics = false;     ///< false: a text mode
+    uint16_t width = 0;        ///< pixels per line (graphics only)
+    uint16_t height = 0;       ///< lines (graphics only)
     uint8_t bytesPerPixel = 0; ///< 2: 15-bit pixels, 1: DAC indices
 };
 

@@ -86,6 +86,21 @@ public:
         return tmux("display-message -p " + quoted(format));
     }
 
+    /// Waits (a few seconds at most) until the screen, trailing blank lines
+    /// removed, is exactly `text`.
+    bool waitForScreen(const std::string& text)
+    {
+        for (int attempt = 0; attempt < 200; ++attempt) {
+            std::string shown = screen();
+            while (shown.size() >= 2 && shown.ends_with("\n\n"))
+                shown.pop_back();
+            if (shown == text)
+                return true;
+            std::this_thread::sleep_for(25ms);
+        }
+        return false;
+    }
+
     /// Waits (a few seconds at most) until the screen shows `text`.
     bool waitFor(const std::string& text)
     {
@@ -145,6 +160,9 @@ protected:
             GTEST_SKIP() << "tmux is not installed";
         pane_ = std::make_unique<TmuxPane>();
         pane_->type("cd " + quoted(directory_.path()) + " && clear");
+        // Type nothing more until the clear has run: the terminal echoes
+        // typed-ahead input at once, and the clear would then wipe it.
+        ASSERT_TRUE(pane_->waitForScreen("$\n"));
     }
 
     void run(const std::string& arguments)
@@ -161,7 +179,10 @@ TEST_F(TerminalEndToEnd, NoArgumentsShowsTheBannerAndTheMissingNameMessage)
     run("");
     ASSERT_TRUE(pane_->waitFor("status=1"));
     const std::string screen = pane_->screen();
-    EXPECT_NE(screen.find(" \u250C\u2500\u2500\u2500"), std::string::npos) << screen;
+    // Drawn inline from where the terminal's cursor was: the command line
+    // stays, the banner's line feed leaves one blank line, the box follows.
+    EXPECT_EQ(screen.find("$ "), 0u) << screen;
+    EXPECT_NE(screen.find("status=$?\n\n \u250C\u2500\u2500\u2500"), std::string::npos) << screen;
     EXPECT_NE(screen.find("Quarvix v4.00 \u25A0 HiColor Viewing Utility"), std::string::npos);
     EXPECT_NE(
         screen.find("           Fatal Error: You must specify a filename or /H for HELP\nstatus=1"),

@@ -7,8 +7,8 @@
 
 namespace {
 
-constexpr uint8_t LightEdge = 0x7F;  ///< white on grey: text and the top-left edge
-constexpr uint8_t DarkEdge = 0x70;   ///< black on grey: the bottom-right edge
+constexpr uint8_t LightEdge = 0x7F; ///< white on grey: text and the top-left edge
+constexpr uint8_t DarkEdge = 0x70;  ///< black on grey: the bottom-right edge
 constexpr uint8_t TitleColour = 0x71;
 constexpr uint8_t ValueColour = 0x7E;
 
@@ -19,7 +19,10 @@ constexpr char BottomRight = char(0xD9);
 constexpr char Horizontal = char(0xC4);
 constexpr char Vertical = char(0xB3);
 
-std::string spaces(size_t count) { return std::string(count, ' '); }
+std::string spaces(size_t count)
+{
+    return std::string(count, ' ');
+}
 
 /// The right part of every inner line: blanks, the border and a line feed.
 void endRow(TextConsole& console, size_t blanks)

@@ -46,7 +46,7 @@ public:
                             const char* message = nullptr);
 
     /// Zeroed heap storage of `bytes` bytes; fatal error 203 naming the module
-    /// and line when it cannot be had.
+    /// and line when it cannot be had or exceeds 256 MiB.
     Bytes allocate(size_t bytes, const char* module, uint16_t line);
 
 private:

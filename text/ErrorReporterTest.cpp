@@ -187,3 +187,20 @@ TEST(ErrorReporter, ItsLeadingLineFeedCountsForPaging)
     EXPECT_EQ(trimmed(machine.rowText(23)),
               "Fatal Error: The video mode you requsted is not available!");
 }
+
+TEST(ErrorReporter, AnAllocationThatCannotBeHadIsFatal203)
+{
+    pc::Machine machine;
+    std::vector<std::string> rows;
+    const int status = machine.runProgram([&](pc::Pc& pc) {
+        ErrorReporter reporter(pc.process);
+        TextConsole console(pc, reporter);
+        console.init(ColorScreen);
+        reporter.attachConsole(&console);
+        EXPECT_TRUE(reporter.allocate(0, "IMAGE", 1)) << "an empty block is still a block";
+        (void)reporter.allocate(size_t(1) << 40, "VIDEO", 114);
+    });
+    EXPECT_EQ(status, 203);
+    EXPECT_EQ(trimmed(machine.rowText(1)),
+              "Fatal Error: Memory Allocation Error in Module VIDEO, Line 114");
+}

@@ -79,55 +79,50 @@ void showImageInfo(Image& image, const Video& video, TextConsole& console, Optio
     console.writeString(format("Type       : %s\n", image.description().c_str()));
     console.writeString(
         format("Resolution : %dx%d\n", int16_t(image.width()), int16_t(image.height())));
+    const ColorDepth depth = image.depth();
     console.writeString("Colors     : ");
-    switch (image.depth()) {
-    case Depth8: console.writeString("256 (8 bit)\n"); break;
-    case Depth15: console.writeString("32768 (15 bit)\n"); break;
-    case Depth24: console.writeString("16.8m (24 bit)\n"); break;
-    default: console.writeString(format("%d\n", image.depth())); break;
-    }
+    console.writeString(depth == Depth8    ? "256 (8 bit)\n"
+                        : depth == Depth15 ? "32768 (15 bit)\n"
+                        : depth == Depth24 ? "16.8m (24 bit)\n"
+                                           : format("%d\n", depth));
     console.writeString(format("File Size  : %ld bytes\n", long(int32_t(image.fileSize()))));
     if (image.type() == NativeType) {
+        const uint8_t compression = image.compression();
         console.writeString("Compression: ");
-        switch (image.compression()) {
-        case 0: console.writeString("None\n"); break;
-        case 1: console.writeString("RLE encoded\n"); break;
-        default: console.writeString("Unknown (Probable Error in Encoding)\n"); break;
-        }
+        console.writeString(compression == 0   ? "None\n"
+                            : compression == 1 ? "RLE encoded\n"
+                                               : "Unknown (Probable Error in Encoding)\n");
     }
-    if (image.depth() == Depth8 || video.colors == Depth8) {
-        std::string line =
-            !options.paletteFile.empty()
-                ? format("Palette    : File %s\n", options.paletteFile.c_str())
-                : format("Palette    : Internal #%d\n", int(options.paletteNumber));
-        if (image.depth() == Depth8)
-            line = "Palette    : Embedded\n";
-        console.writeString(line);
+    if (depth == Depth8 || video.colors == Depth8) {
+        // A picture of palette indices brings its own palette.
+        if (depth == Depth8)
+            console.writeString("Palette    : Embedded\n");
+        else if (!options.paletteFile.empty())
+            console.writeString(format("Palette    : File %s\n", options.paletteFile.c_str()));
+        else
+            console.writeString(format("Palette    : Internal #%d\n", int(options.paletteNumber)));
     }
     if (image.type() == NativeAnimationType)
         console.writeString(format("# Frames   : %d\n", int16_t(image.frameCount())));
 
     console.writeString("\n\nVideo Board Info\n");
     console.writeString("----------------\n");
+    const uint8_t kind = video.adapterKind;
     console.writeString("Type      : ");
-    switch (video.adapterKind) {
-    case Tseng4000HiColor: console.writeString("Tseng-4000 HiColor\n"); break;
-    case VesaBios: console.writeString("VESA Bios Compatible\n"); break;
-    case Tseng4000: console.writeString("Tseng-4000\n"); break;
-    default: console.writeString("Unknown!\n"); break;
-    }
+    console.writeString(kind == Tseng4000HiColor ? "Tseng-4000 HiColor\n"
+                        : kind == VesaBios       ? "VESA Bios Compatible\n"
+                        : kind == Tseng4000      ? "Tseng-4000\n"
+                                                 : "Unknown!\n");
     console.writeString(
         format("Resolution: %dx%-d\n", int16_t(video.width), int16_t(video.height)));
-    console.writeString("Colors    : ");
     // Any other colour code writes nothing, not even the line feed.
-    switch (video.colors) {
-    case Depth8: console.writeString("256 (8 bit)\n"); break;
-    case Depth24: console.writeString("16.8 (24 bit)\n"); break;
-    case Depth15: console.writeString("32768 (15 bit)\n"); break;
-    default: break;
-    }
-    console.writeString(format("Mode      : 0x%0X (%d)\n", unsigned(video.biosMode),
-                               int(int16_t(video.biosMode))));
+    console.writeString("Colors    : ");
+    console.writeString(video.colors == Depth8    ? "256 (8 bit)\n"
+                        : video.colors == Depth24 ? "16.8 (24 bit)\n"
+                        : video.colors == Depth15 ? "32768 (15 bit)\n"
+                                                  : "");
+    console.writeString(
+        format("Mode      : 0x%0X (%d)\n", unsigned(video.biosMode), int(int16_t(video.biosMode))));
     console.writeString(format("Buffer    : %04X:%04X\n", unsigned(video.frameSegment),
                                unsigned(video.frameOffset)));
     console.writeString(format("Page Size : %ld pixels\n", long(int32_t(video.bankSize))));

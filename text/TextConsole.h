@@ -16,6 +16,8 @@ enum ScreenTarget : uint8_t { ColorScreen = 0, MonoScreen = 1 };
 
 /// The one text console of a run. Writes outside a screen's memory are
 /// dropped; the next wrap or scroll brings the cursor back onto the screen.
+/// Paging belongs to the colour screen: line feeds written to the monochrome
+/// screen neither count towards a page nor raise the prompt.
 class TextConsole {
 public:
     /// Every field 0; `monoPresent` from the display combination (01h as the

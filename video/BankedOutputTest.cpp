@@ -64,7 +64,7 @@ protected:
         } else {
             LineBuffer line{width, 0, 1, Bytes(new uint8_t[size_t(width) * 3])};
             for (uint16_t i = 0; i < width; ++i) {
-                const unsigned value = pixel(i); // 0x0RGB, 8 bits a channel
+                const unsigned value = pixel(i);               // 0x0RGB, 8 bits a channel
                 line.pixels[3 * i] = uint8_t(value >> 8);      // green
                 line.pixels[3 * i + 1] = uint8_t(value >> 16); // red
                 line.pixels[3 * i + 2] = uint8_t(value);       // blue
@@ -159,11 +159,8 @@ TEST_F(BankedOutput, PicturesAreCentredDroppingHalves)
         uint16_t width, height;
         int16_t originX, originY;
     } cases[] = {
-        {4, 640, 480, 80, 60},
-        {4, 641, 481, 80, 60},
-        {4, 639, 479, 81, 61},
-        {9, 1, 1, 160, 100},
-        {0, 330, 210, -5, -5},
+        {4, 640, 480, 80, 60}, {4, 641, 481, 80, 60}, {4, 639, 479, 81, 61},
+        {9, 1, 1, 160, 100},   {0, 330, 210, -5, -5},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message() << c.width << "x" << c.height << " in mode " << c.mode);
@@ -203,7 +200,8 @@ TEST_F(BankedOutput, OversizedPicturesAreClippedToTheScreen)
     // 330 x 210 in 320 x 200: five columns and lines cut off on every side.
     open(0, 330, 210);
     for (unsigned row = 0; row < 210; ++row)
-        writeLine([row](uint16_t column) { return (row % 200) << 16 | (column % 250) << 8 | 0x40; });
+        writeLine(
+            [row](uint16_t column) { return (row % 200) << 16 | (column % 250) << 8 | 0x40; });
     for (unsigned y = 0; y < 200; ++y) {
         for (unsigned x = 0; x < 320; ++x) {
             const unsigned row = y + 5, column = x + 5;

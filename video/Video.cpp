@@ -42,7 +42,10 @@ constexpr ModeRow ModeTable[] = {
 
 Video::Video(pc::Pc& pc, ErrorReporter& reporter) : pc_(pc), reporter_(reporter) {}
 
-Video::~Video() { leaveGraphics(); }
+Video::~Video()
+{
+    leaveGraphics();
+}
 
 uint8_t Video::selectMode(int16_t number)
 {

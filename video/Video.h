@@ -25,12 +25,12 @@ struct VideoMode {
     uint8_t adapterKind = NoAdapter;
     uint16_t frameSegment = 0xA000; ///< the window, A000:0000
     uint16_t frameOffset = 0;
-    uint16_t savedBiosMode = 0;     ///< 0: nothing to restore
+    uint16_t savedBiosMode = 0; ///< 0: nothing to restore
     uint16_t biosMode = 0;
     uint16_t height = 0;
     uint16_t width = 0;
-    uint32_t bankSize = 0;          ///< pixels per bank
-    ColorDepth colors = 0;          ///< -1 or 256; 0 before any selection
+    uint32_t bankSize = 0; ///< pixels per bank
+    ColorDepth colors = 0; ///< -1 or 256; 0 before any selection
 };
 
 /// The program's one graphics output. Positions on the screen are clipped:

@@ -1,0 +1,348 @@
+// image/LineReadersTest.cpp
+// The line readers of Targa, Vivid, ORX and PVRay pictures: pixel order,
+// origins and depths, run placement, the end of the file and the key check.
+#include "image/Image.h"
+#include "pc/Machine.h"
+#include "tests/support/MachineFixture.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+namespace {
+
+using testing_support::TempDir;
+
+/// A picture as rows of (green, red, blue) pixels, top row first.
+using Pixels = std::vector<std::vector<std::array<uint8_t, 3>>>;
+
+std::string word(uint16_t value)
+{
+    return {char(value & 0xFF), char(value >> 8)};
+}
+
+/// Targa header: no identification field, no colour map, uncompressed true colour.
+std::string targaHeader(uint16_t width, uint16_t height, uint8_t bits, uint8_t descriptor)
+{
+    std::string header = {0, 0, 2, 0,
+                          0, 0, 0, 0}; // id length, map type, image type, colour map fields
+    header += word(0) + word(0);       // x and y origin
+    header += word(width) + word(height);
+    header += char(bits);
+    header += char(descriptor);
+    return header;
+}
+
+/// A Targa of `picture` as a writer with the given depth and origin lays it out.
+std::string targaFile(const Pixels& picture, uint8_t bits, uint8_t descriptor)
+{
+    const size_t height = picture.size();
+    const size_t width = picture[0].size();
+    std::string bytes = targaHeader(uint16_t(width), uint16_t(height), bits, descriptor);
+    for (size_t fileRow = 0; fileRow < height; ++fileRow) {
+        const size_t row = (descriptor & 0x20) ? fileRow : height - 1 - fileRow;
+        for (size_t fileColumn = 0; fileColumn < width; ++fileColumn) {
+            const size_t column = (descriptor & 0x10) ? width - 1 - fileColumn : fileColumn;
+            const auto [green, red, blue] = picture[row][column];
+            if (bits == 16) {
+                bytes += word(uint16_t((red >> 3) << 10 | (green >> 3) << 5 | blue >> 3));
+            } else {
+                bytes += {char(blue), char(green), char(red)};
+                if (bits == 32)
+                    bytes += char(0x80); // alpha, ignored
+            }
+        }
+    }
+    return bytes;
+}
+
+class LineReaders : public ::testing::Test {
+protected:
+    pc::MachineConfig config() const
+    {
+        pc::MachineConfig settings;
+        settings.currentDirectory = dir.path();
+        return settings;
+    }
+
+    /// Writes `bytes` as NAME in the directory, opens and identifies it.
+    Image& open(const std::string& name, const std::string& bytes)
+    {
+        dir.write(name, bytes);
+        image.setFileName(name);
+        EXPECT_TRUE(image.open(OpenForReading));
+        image.identify();
+        return image;
+    }
+
+    /// Every line the reader delivers, as bytes of the line buffer.
+    std::vector<std::string> readAll(size_t bytesPerPixel)
+    {
+        std::vector<std::string> lines;
+        while (image.readLine()) {
+            const LineBuffer& line = bytesPerPixel == 3   ? image.line24()
+                                     : bytesPerPixel == 2 ? image.line15()
+                                                          : image.line8();
+            EXPECT_EQ(line.count, image.width());
+            EXPECT_EQ(line.columnStep, 0);
+            EXPECT_EQ(line.rowStep, 1);
+            lines.emplace_back(reinterpret_cast<const char*>(line.pixels.get()),
+                               line.count * bytesPerPixel);
+            if (lines.size() > 70000)
+                break;
+        }
+        return lines;
+    }
+
+    TempDir dir;
+    pc::Machine machine{config()};
+    ErrorReporter reporter{machine.pc().process};
+    ColourCaches caches;
+    ImageContext context{machine.pc(), reporter, caches};
+    Image image{context};
+};
+
+std::string rowBytes(const std::vector<std::array<uint8_t, 3>>& row)
+{
+    std::string bytes;
+    for (const auto& pixel : row)
+        bytes += {char(pixel[0]), char(pixel[1]), char(pixel[2])};
+    return bytes;
+}
+
+TEST_F(LineReaders, TargaPixelIsBlueGreenRedInTheFile)
+{
+    open("ONE.TGA", targaHeader(1, 1, 24, 0x20) + "\x10\x20\x30");
+    ASSERT_TRUE(image.readLine());
+    EXPECT_EQ(std::string(reinterpret_cast<const char*>(image.line24().pixels.get()), 3),
+              "\x20\x30\x10"); // green, red, blue
+    EXPECT_EQ(image.lineIndex(), 0);
+    EXPECT_FALSE(image.readLine());
+}
+
+TEST_F(LineReaders, TargaOfEveryDepthAndOriginDeliversTheTopLineFirst)
+{
+    // Channel values whose low three bits are clear survive 5-bit storage.
+    const Pixels picture = {
+        {{0x10, 0x20, 0x30}, {0x48, 0x50, 0x58}, {0xF8, 0x00, 0x08}},
+        {{0x88, 0x90, 0x98}, {0xA0, 0xA8, 0xB0}, {0x00, 0xF8, 0xE0}},
+    };
+    for (uint8_t bits : {16, 24, 32}) {
+        for (uint8_t descriptor : {0x00, 0x20, 0x10, 0x30, 0x08}) {
+            SCOPED_TRACE("bits " + std::to_string(bits) + " descriptor " +
+                         std::to_string(descriptor));
+            open("PIC.TGA", targaFile(picture, bits, descriptor));
+            const auto lines = readAll(3);
+            ASSERT_EQ(lines.size(), 2u);
+            for (size_t row = 0; row < 2; ++row) {
+                std::string expected = rowBytes(picture[row]);
+                if (bits == 16) {
+                    // 5-bit channels come back as (v << 3) | (v >> 2).
+                    for (char& c : expected) {
+                        const unsigned v = uint8_t(c) >> 3;
+                        c = char(v << 3 | v >> 2);
+                    }
+                }
+                EXPECT_EQ(lines[row], expected) << "row " << row;
+            }
+            image.close();
+        }
+    }
+}
+
+TEST_F(LineReaders, TargaOfAnUnreadableDepthDeliversNoLine)
+{
+    open("EIGHT.TGA", targaHeader(2, 1, 8, 0x20) + "\x01\x02");
+    EXPECT_EQ(image.type(), TargaType);
+    EXPECT_FALSE(image.readLine());
+}
+
+TEST_F(LineReaders, TruncatedRawLineIsDeliveredOnceThenThePictureEnds)
+{
+    // Two lines of two pixels, the second cut after one pixel.
+    open("CUT.TGA", targaHeader(2, 2, 24, 0x20) + "\x01\x02\x03\x04\x05\x06" + "\x07\x08\x09");
+    const auto lines = readAll(3);
+    ASSERT_EQ(lines.size(), 2u);
+    EXPECT_EQ(lines[1].substr(0, 3), "\x08\x09\x07");
+    EXPECT_EQ(image.lineIndex(), 1);
+}
+
+TEST_F(LineReaders, HeightZeroDeliversNothingAndHeightOneExactlyOneLine)
+{
+    open("ZERO.TGA", targaHeader(1, 0, 24, 0x20) + "\x01\x02\x03");
+    EXPECT_FALSE(image.readLine());
+    image.close();
+    open("ONE.TGA", targaHeader(1, 1, 24, 0x20) + "\x01\x02\x03\x04\x05\x06");
+    EXPECT_EQ(readAll(3).size(), 1u);
+}
+
+/// Vivid header: width, height, two unused words, 24 (big-endian words).
+std::string vividHeader(uint16_t width, uint16_t height)
+{
+    auto be = [](uint16_t v) { return std::string{char(v >> 8), char(v & 0xFF)}; };
+    return be(width) + be(height) + be(0) + be(0) + be(24);
+}
+
+std::string vividRun(uint8_t count, uint8_t blue, uint8_t green, uint8_t red)
+{
+    return {char(count), char(blue), char(green), char(red)};
+}
+
+TEST_F(LineReaders, VividRunsFillLinesExactly)
+{
+    // 320 wide: 200 + 0 + 120 complete line 0; a record of 255 cut at 320
+    // completes line 1 (the rest of that record is dropped); line 2 is cut
+    // short by the end of the file and is not delivered.
+    const std::string bytes = vividHeader(320, 3) + vividRun(200, 1, 2, 3) + vividRun(0, 9, 9, 9) +
+                              vividRun(120, 4, 5, 6) + vividRun(255, 7, 8, 9) +
+                              vividRun(255, 10, 11, 12) + vividRun(10, 13, 14, 15) + "\x05\x01";
+    open("RUNS.VIV", bytes);
+    const auto lines = readAll(3);
+    ASSERT_EQ(lines.size(), 2u);
+    EXPECT_EQ(lines[0].substr(0, 3), "\x02\x03\x01");
+    EXPECT_EQ(lines[0].substr(199 * 3, 6), std::string("\x02\x03\x01\x05\x06\x04"));
+    EXPECT_EQ(lines[0].substr(319 * 3), "\x05\x06\x04");
+    EXPECT_EQ(lines[1].substr(254 * 3, 6), std::string("\x08\x09\x07\x0B\x0C\x0A"));
+    EXPECT_EQ(lines[1].substr(319 * 3), "\x0B\x0C\x0A");
+}
+
+std::string nativeHeader(uint8_t compression, uint16_t width, uint16_t height, int16_t depth)
+{
+    return std::string("ORMIX\x02", 6) + char(compression) + word(width) + word(height) +
+           word(uint16_t(depth));
+}
+
+TEST_F(LineReaders, NativeRunLengthLinesOfLongRunsAndARest)
+{
+    // 8-bit, 600 wide: 255 + 255 + 90 make one line.
+    std::string bytes = nativeHeader(1, 600, 2, 256) + std::string(768, '\0');
+    bytes += "\xFF\x07\xFF\x08\x5A\x09";
+    // A record of count 0, then three of 255 of which the last is cut at the width.
+    bytes += std::string("\x00\x05\xFF\x01\xFF\x01\xFF\x01\x10\x02", 10);
+    open("RUNS.ORX", bytes);
+    const auto lines = readAll(1);
+    ASSERT_EQ(lines.size(), 2u);
+    EXPECT_EQ(lines[0], std::string(255, 7) + std::string(255, 8) + std::string(90, 9));
+    EXPECT_EQ(lines[1], std::string(600, 1));
+}
+
+TEST_F(LineReaders, NativeFifteenBitLinesRawAndRunLength)
+{
+    // RLE: the value's colour fields only; bit 15 carries no colour.
+    open("RLE15.ORX", nativeHeader(1, 3, 1, -1) + std::string("\x02\xFF\xFF\x01\x1F\x00", 6));
+    auto lines = readAll(2);
+    ASSERT_EQ(lines.size(), 1u);
+    EXPECT_EQ(lines[0], std::string("\xFF\x7F\xFF\x7F\x1F\x00", 6));
+    image.close();
+
+    open("RAW15.ORX",
+         nativeHeader(0, 2, 2, -1) + word(0x7C00) + word(0x03E0) + word(0x001F) + word(0x1234));
+    lines = readAll(2);
+    ASSERT_EQ(lines.size(), 2u);
+    EXPECT_EQ(lines[0], word(0x7C00) + word(0x03E0));
+    EXPECT_EQ(lines[1], word(0x001F) + word(0x1234));
+}
+
+TEST_F(LineReaders, NativeWithoutAReaderDeliversNoLine)
+{
+    for (const std::string& bytes : {nativeHeader(2, 2, 1, -1) + word(0) + word(0),
+                                     nativeHeader(0, 2, 1, -2) + std::string(6, '\1')}) {
+        open("ODD.ORX", bytes);
+        EXPECT_EQ(image.type(), NativeType);
+        EXPECT_FALSE(image.readLine());
+        image.close();
+    }
+}
+
+TEST_F(LineReaders, PVRayLinesAreTakenInFileOrder)
+{
+    // Two lines of two pixels; the line numbers are 0, 1 for identification,
+    // and a third record numbered 0 is still read as the third line.
+    std::string bytes = word(2) + word(3);
+    bytes += word(0) + "\x01\x02" + "\x03\x04" + "\x05\x06"; // red, green, blue planes
+    bytes += word(1) + "\x11\x12" + "\x13\x14" + "\x15\x16";
+    bytes += word(0) + "\x21\x22" + "\x23\x24" + "\x25\x26";
+    open("DUMP.PVR", bytes);
+    ASSERT_EQ(image.type(), PVRayType);
+    const auto lines = readAll(3);
+    ASSERT_EQ(lines.size(), 3u);
+    EXPECT_EQ(lines[0], "\x03\x01\x05\x04\x02\x06");
+    EXPECT_EQ(lines[2], "\x23\x21\x25\x24\x22\x26");
+}
+
+TEST_F(LineReaders, AKeyEndsThePictureAndOnlyItsFirstCharacterIsTaken)
+{
+    open("FOUR.TGA", targaHeader(1, 4, 24, 0x20) + std::string(12, '\x40'));
+    ASSERT_TRUE(image.readLine());
+    machine.typeExtendedKey(0x48); // cursor up: 0, then 48h
+    EXPECT_FALSE(image.readLine());
+    EXPECT_EQ(image.lineIndex(), 0);
+    ASSERT_TRUE(machine.keysQueued());
+    EXPECT_EQ(machine.pc().keyboard.readCharNoEcho(), 0x48);
+}
+
+TEST_F(LineReaders, AnImageOpenedForWritingDeliversNoLine)
+{
+    open("ONE.TGA", targaHeader(1, 1, 24, 0x20) + "\x01\x02\x03");
+    ASSERT_EQ(image.type(), TargaType);
+    ASSERT_TRUE(image.open(OpenForWriting));
+    EXPECT_FALSE(image.readLine());
+}
+
+// The corpus Targas, every origin and depth, against ImageMagick's decoding
+// reduced to 15 bits (the precision at which 5-bit widening rules agree).
+TEST_F(LineReaders, CorpusTargasMatchAnIndependentDecoder)
+{
+    const std::filesystem::path corpus =
+        std::filesystem::path(QUARVIX_SOURCE_DIR) / ".." / "shared" / "corpus" / "tga";
+    if (!std::filesystem::exists(corpus))
+        GTEST_SKIP() << "no corpus";
+    if (std::system("convert -version >/dev/null 2>&1") != 0)
+        GTEST_SKIP() << "no ImageMagick";
+    int compared = 0;
+    for (const auto& entry : std::filesystem::directory_iterator(corpus)) {
+        const std::string host = entry.path().string();
+        std::FILE* peer =
+            popen(("convert '" + host + "' -auto-orient -depth 8 rgb:- 2>/dev/null").c_str(), "r");
+        ASSERT_NE(peer, nullptr);
+        std::string rgb;
+        char chunk[4096];
+        for (size_t n; (n = std::fread(chunk, 1, sizeof chunk, peer)) > 0;)
+            rgb.append(chunk, n);
+        pclose(peer);
+
+        std::FILE* file = std::fopen(host.c_str(), "rb");
+        std::string bytes;
+        for (size_t n; (n = std::fread(chunk, 1, sizeof chunk, file)) > 0;)
+            bytes.append(chunk, n);
+        std::fclose(file);
+        open("CORPUS.TGA", bytes);
+        if (image.type() != TargaType) {
+            image.close();
+            continue;
+        }
+        SCOPED_TRACE(entry.path().filename().string());
+        const auto lines = readAll(3);
+        ASSERT_EQ(rgb.size(), size_t(image.width()) * image.height() * 3);
+        ASSERT_EQ(lines.size(), image.height());
+        for (size_t row = 0; row < lines.size(); ++row) {
+            for (size_t i = 0; i < image.width(); ++i) {
+                const uint8_t* ours = reinterpret_cast<const uint8_t*>(lines[row].data()) + 3 * i;
+                const uint8_t* theirs =
+                    reinterpret_cast<const uint8_t*>(rgb.data()) + 3 * (row * image.width() + i);
+                // ours: green, red, blue; theirs: red, green, blue
+                ASSERT_EQ(ours[1] >> 3, theirs[0] >> 3) << "row " << row << " pixel " << i;
+                ASSERT_EQ(ours[0] >> 3, theirs[1] >> 3) << "row " << row << " pixel " << i;
+                ASSERT_EQ(ours[2] >> 3, theirs[2] >> 3) << "row " << row << " pixel " << i;
+            }
+        }
+        ++compared;
+        image.close();
+    }
+    EXPECT_GE(compared, 5);
+}
+
+} // namespace

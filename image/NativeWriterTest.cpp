@@ -1,0 +1,180 @@
+// image/NativeWriterTest.cpp
+// The ORX writer: header, palette block, raw and run-length lines, and files
+// read back through the program's own reader.
+#include "driver/Options.h"
+#include "image/Image.h"
+#include "pc/Machine.h"
+#include "tests/support/MachineFixture.h"
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+namespace {
+
+using testing_support::TempDir;
+
+std::string word(uint16_t value)
+{
+    return {char(value & 0xFF), char(value >> 8)};
+}
+
+class NativeWriter : public ::testing::Test {
+protected:
+    pc::MachineConfig config() const
+    {
+        pc::MachineConfig settings;
+        settings.currentDirectory = dir.path();
+        return settings;
+    }
+
+    /// Writes OUT.ORX from `lines` (each the raw bytes of one line in the
+    /// depth's own form) and returns the file's bytes.
+    std::string write(uint16_t width, ColorDepth depth, uint8_t compression,
+                      const std::vector<std::string>& lines, const Options& options = {})
+    {
+        Image out(context);
+        out.prepareForWriting(uint16_t(lines.size()), width, depth, compression, NativeType);
+        out.setFileName("OUT.ORX");
+        EXPECT_TRUE(out.open(OpenForWriting));
+        out.writeHeader(options);
+        LineBuffer& line = depth == Depth8 ? out.line8() : out.line15();
+        for (const std::string& bytes : lines) {
+            std::memcpy(line.pixels.get(), bytes.data(), bytes.size());
+            EXPECT_TRUE(out.writeNativeLine());
+        }
+        out.close();
+        std::ifstream in(dir.path() + "/OUT.ORX", std::ios::binary);
+        std::stringstream content;
+        content << in.rdbuf();
+        return content.str();
+    }
+
+    /// Reads OUT.ORX back with the program's reader, one string per line.
+    std::vector<std::string> readBack(size_t pixelBytes)
+    {
+        Image in(context);
+        in.setFileName("OUT.ORX");
+        EXPECT_TRUE(in.open(OpenForReading));
+        EXPECT_EQ(in.identify(), NativeType);
+        std::vector<std::string> lines;
+        while (in.readLine()) {
+            const LineBuffer& line = pixelBytes == 1 ? in.line8() : in.line15();
+            lines.emplace_back(reinterpret_cast<const char*>(line.pixels.get()),
+                               line.count * pixelBytes);
+        }
+        return lines;
+    }
+
+    TempDir dir;
+    pc::Machine machine{config()};
+    ErrorReporter reporter{machine.pc().process};
+    ColourCaches caches;
+    ImageContext context{machine.pc(), reporter, caches};
+};
+
+TEST_F(NativeWriter, PrepareSetsTheFactsAndNames)
+{
+    Image out(context);
+    out.prepareForWriting(200, 320, Depth15, 1, NativeType);
+    EXPECT_EQ(out.height(), 200);
+    EXPECT_EQ(out.width(), 320);
+    EXPECT_EQ(out.depth(), Depth15);
+    EXPECT_EQ(out.compression(), 1);
+    EXPECT_EQ(out.shortName(), "Ormund");
+    EXPECT_EQ(out.description(), "Ormund Image Format v2.0");
+    EXPECT_EQ(out.line15().count, 320);
+}
+
+TEST_F(NativeWriter, RunLengthLinesByTheFormatsRule)
+{
+    const struct {
+        const char* name;
+        uint16_t width;
+        ColorDepth depth;
+        std::string line;
+        std::string records;
+    } cases[] = {
+        {"300 equal bytes", 300, Depth8, std::string(300, 7), "\xFF\x07\x2D\x07"},
+        {"four words", 4, Depth15, word(0x7FFF) + word(0x7FFF) + word(0x001F) + word(0x7FFF),
+         std::string("\x02\xFF\x7F\x01\x1F\x00\x01\xFF\x7F", 9)},
+        {"320 equal words", 320, Depth15,
+         [] {
+             std::string s;
+             for (int i = 0; i < 320; ++i)
+                 s += word(0x1234);
+             return s;
+         }(),
+         "\xFF\x34\x12\x41\x34\x12"},
+        {"255 then one more", 256, Depth8, std::string(256, 3), "\xFF\x03\x01\x03"},
+        {"all different", 3, Depth8, "\x01\x02\x03", "\x01\x01\x01\x02\x01\x03"},
+        {"words equal in colour, not in bit 15", 2, Depth15, word(0x8001) + word(0x0001),
+         std::string("\x01\x01\x80\x01\x01\x00", 6)},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string file = write(c.width, c.depth, 1, {c.line});
+        const size_t start = 13 + (c.depth == Depth8 ? 768 : 0);
+        ASSERT_GE(file.size(), start);
+        EXPECT_EQ(file.substr(0, 13), std::string("ORMIX\x02\x01", 7) + word(c.width) + word(1) +
+                                          word(uint16_t(c.depth)));
+        EXPECT_EQ(file.substr(start), c.records);
+    }
+}
+
+TEST_F(NativeWriter, RawFilesHaveTheFormatsLengths)
+{
+    std::vector<std::string> lines8(200, std::string(320, 9));
+    EXPECT_EQ(write(320, Depth8, 0, lines8).size(), 13u + 768 + 320 * 200);
+    std::vector<std::string> lines15(200, std::string(640, 1));
+    EXPECT_EQ(write(320, Depth15, 0, lines15).size(), 13u + 2 * 320 * 200);
+}
+
+TEST_F(NativeWriter, EightBitOutputCarriesTheChosenPalette)
+{
+    Options options;
+    options.paletteNumber = 1;
+    std::string file = write(2, Depth8, 0, {"\x01\x02"}, options);
+    ASSERT_EQ(file.size(), 13u + 768 + 2);
+    // Internal palette 1: entry 100 is red 36; entry 200 is blue 8.
+    EXPECT_EQ(file.substr(13 + 3 * 100, 3), std::string("\x00\x24\x00", 3));
+    EXPECT_EQ(file.substr(13 + 3 * 200, 3), std::string("\x00\x00\x08", 3));
+
+    std::string palette(768, '\0');
+    palette[0] = 1, palette[1] = 2, palette[2] = 3;
+    dir.write("MY.PAL", palette);
+    options.paletteFile = "MY.PAL";
+    file = write(2, Depth8, 0, {"\x01\x02"}, options);
+    EXPECT_EQ(file.substr(13, 768), palette);
+}
+
+TEST_F(NativeWriter, EveryEncodingReadsBackAsWritten)
+{
+    std::vector<std::string> lines8;
+    std::vector<std::string> lines15;
+    for (int row = 0; row < 5; ++row) {
+        std::string line8;
+        std::string line15;
+        for (int i = 0; i < 700; ++i) {
+            const int value = i < 300 ? row : (i * 7 + row) % 11; // long runs, then short ones
+            line8 += char(value);
+            line15 += word(uint16_t(value * 0x0421));
+        }
+        lines8.push_back(line8);
+        lines15.push_back(line15);
+    }
+    for (uint8_t compression : {0, 1}) {
+        SCOPED_TRACE("compression " + std::to_string(compression));
+        write(700, Depth8, compression, lines8);
+        EXPECT_EQ(readBack(1), lines8);
+        write(700, Depth15, compression, lines15);
+        EXPECT_EQ(readBack(2), lines15);
+    }
+}
+
+} // namespace

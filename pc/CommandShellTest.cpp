@@ -1,0 +1,125 @@
+// pc/CommandShellTest.cpp
+// The machine's command processor: DESCRIBE on DESCRIPT.ION files, and the
+// COMSPEC program.
+#include "pc/CommandShell.h"
+#include "tests/support/MachineFixture.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <sys/stat.h>
+
+namespace {
+
+std::string contents(const std::string& path)
+{
+    std::ifstream in(path, std::ios::binary);
+    std::ostringstream out;
+    out << in.rdbuf();
+    return out.str();
+}
+
+class CommandShellTest : public ::testing::Test {
+protected:
+    CommandShellTest() : files_(directory_.path(), directory_.path()), shell_(files_, "") {}
+
+    std::string descriptions(const std::string& dir = "") const
+    {
+        return contents(directory_.path() + "/" + dir + "DESCRIPT.ION");
+    }
+    bool hasDescriptions() const
+    {
+        return std::filesystem::exists(directory_.path() + "/DESCRIPT.ION");
+    }
+
+    testing_support::TempDir directory_;
+    pc::HostFileSystem files_;
+    pc::CommandShell shell_;
+};
+
+TEST_F(CommandShellTest, DescribeWritesBareNamesWithCrLf)
+{
+    directory_.write("pics/sky.tga", "x");
+    directory_.write("pics/my picture.tga", "x");
+    directory_.write("pics/a.b.c", "x");
+    directory_.write("pics/longername.tga", "x");
+    directory_.write("pics/ok.jpeg", "x");
+    EXPECT_EQ(shell_.run("DESCRIBE C:\\PICS\\SKY.TGA \"Targa [640x480x16.8m]\""), 0);
+    EXPECT_EQ(shell_.run("DESCRIBE \"C:\\PICS\\MY PICTURE.TGA\" \"Targa [2x1x16.8m]\""), 0);
+    EXPECT_EQ(shell_.run("describe pics/A.B.C \"three\""), 0);
+    EXPECT_EQ(shell_.run("DESCRIBE PICS\\LONGERNAME.TGA \"nine\""), 0);
+    EXPECT_EQ(shell_.run("DESCRIBE PICS\\OK.JPEG unquoted words"), 0);
+    // The host's own names, quoted where they are not plain 8.3 names.
+    EXPECT_EQ(descriptions("pics/"), "sky.tga Targa [640x480x16.8m]\r\n"
+                                     "\"my picture.tga\" Targa [2x1x16.8m]\r\n"
+                                     "\"a.b.c\" three\r\n"
+                                     "\"longername.tga\" nine\r\n"
+                                     "\"ok.jpeg\" unquoted words\r\n");
+    EXPECT_FALSE(hasDescriptions()) << "only the described file's directory gets one";
+}
+
+TEST_F(CommandShellTest, ChangedDescriptionMovesToTheEndAndOtherLinesSurvive)
+{
+    directory_.write("SUN.TGA", "x");
+    // Other lines, in another program's line ends, and a Ctrl-D tail that
+    // belongs to another program.
+    directory_.write("descript.ion", "first.txt one\n"
+                                     "SUN.TGA old text\x04tail data\r\n"
+                                     "\"long name.doc\" two\r\n"
+                                     "last.txt three");
+    EXPECT_EQ(shell_.run("DESCRIBE SUN.TGA \"Targa [1x1x16.8m]\""), 0);
+    EXPECT_EQ(contents(directory_.path() + "/descript.ion"),
+              "first.txt one\n"
+              "\"long name.doc\" two\r\n"
+              "last.txt three\r\n"
+              "SUN.TGA Targa [1x1x16.8m]\x04tail data\r\n");
+    EXPECT_FALSE(hasDescriptions()) << "the existing file of any case is used";
+}
+
+TEST_F(CommandShellTest, DescriptionEndsAtControlCharactersAndIsLimited)
+{
+    directory_.write("A.TGA", "x");
+    directory_.write("B.TGA", "x");
+    EXPECT_EQ(shell_.run("DESCRIBE A.TGA \"cut\x1Ahere\""), 0);
+    EXPECT_EQ(shell_.run("DESCRIBE B.TGA \"" + std::string(600, 'd') + "\""), 0);
+    EXPECT_EQ(descriptions(), "A.TGA cut\r\nB.TGA " + std::string(511, 'd') + "\r\n");
+}
+
+TEST_F(CommandShellTest, EmptyDescriptionRemovesTheLineAndAnEmptyFile)
+{
+    directory_.write("A.TGA", "x");
+    directory_.write("B.TGA", "x");
+    directory_.write("DESCRIPT.ION", "A.TGA one\r\nb.tga two\r\n");
+    EXPECT_EQ(shell_.run("DESCRIBE A.TGA \"\""), 0);
+    EXPECT_EQ(descriptions(), "b.tga two\r\n");
+    EXPECT_EQ(shell_.run("DESCRIBE B.TGA \"\""), 0);
+    EXPECT_FALSE(hasDescriptions());
+}
+
+TEST_F(CommandShellTest, NothingIsWrittenForMissingFilesOrUnknownCommands)
+{
+    EXPECT_NE(shell_.run("DESCRIBE NONE.TGA \"text\""), 0);
+    EXPECT_EQ(shell_.run("DEL *.*"), 0);
+    EXPECT_EQ(shell_.run(""), 0);
+    EXPECT_FALSE(hasDescriptions());
+    EXPECT_TRUE(std::filesystem::is_empty(directory_.path()));
+}
+
+TEST_F(CommandShellTest, ComspecProgramGetsSlashCAndTheLineUnchanged)
+{
+    const std::string script =
+        directory_.write("shell.sh", "#!/bin/sh\n"
+                                     "for a in \"$@\"; do printf '[%s]' \"$a\"; done > \"$0.out\"\n"
+                                     "exit 3\n");
+    chmod(script.c_str(), 0755);
+    pc::CommandShell shell(files_, script);
+    EXPECT_EQ(shell.run("DESCRIBE \"C:\\A B.TGA\" \"x $HOME; y\""), 3);
+    EXPECT_EQ(contents(script + ".out"), "[/C][DESCRIBE \"C:\\A B.TGA\" \"x $HOME; y\"]");
+
+    pc::CommandShell missing(files_, directory_.path() + "/no-such-program");
+    EXPECT_EQ(missing.run("DESCRIBE A.TGA \"x\""), -1);
+}
+
+} // namespace

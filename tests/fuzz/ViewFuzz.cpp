@@ -1,0 +1,46 @@
+// tests/fuzz/ViewFuzz.cpp
+// Views arbitrary bytes as a picture file, in a HiColor and in a 256-colour
+// mode with a monochrome report: nothing may crash, hang or touch memory out
+// of bounds.
+#include "driver/Program.h"
+#include "pc/Machine.h"
+
+#include <cstddef>
+#include <cstdint>
+#include <cstdio>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+namespace {
+
+const std::filesystem::path& directory()
+{
+    static const std::filesystem::path path = [] {
+        std::string pattern =
+            (std::filesystem::temp_directory_path() / "quarvix-viewfuzz-XXXXXX").string();
+        return std::filesystem::path(mkdtemp(pattern.data()) ? pattern : ".");
+    }();
+    return path;
+}
+
+} // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
+{
+    const std::filesystem::path file = directory() / "FUZZ.ORX";
+    if (std::FILE* out = std::fopen(file.c_str(), "wb")) {
+        std::fwrite(data, 1, size, out);
+        std::fclose(out);
+    }
+    for (const char* mode : {"/MODE:0", "/MODE:9"}) {
+        const std::vector<std::string> arguments{"QUARVIX.EXE", "FUZZ.ORX", mode,
+                                                 "/MONO",       "/PAUSE:-", "/SOUND:-"};
+        pc::MachineConfig config;
+        config.currentDirectory = directory().string();
+        config.monoAdapter = true;
+        pc::Machine machine(config);
+        (void)machine.runProgram([&](pc::Pc& pc) { quarvixMain(pc, arguments); });
+    }
+    return 0;
+}
