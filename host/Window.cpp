@@ -113,6 +113,22 @@ std::vector<uint8_t> keysOfEvent(const SDL_Event& event)
     return keys;
 }
 
+namespace {
+
+/// Hints for SDL's video, set before each start (SDL_Quit forgets them).
+void prepareVideo()
+{
+    // The terminal host handles signals; SDL must not take them over.
+    SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
+    // Without a Wayland display, only X: trying the others prints noise.
+    const char* wayland = std::getenv("WAYLAND_DISPLAY");
+    const char* driver = std::getenv("SDL_VIDEODRIVER");
+    if (!(wayland && *wayland) && !(driver && *driver))
+        SDL_SetHint(SDL_HINT_VIDEODRIVER, "x11");
+}
+
+} // namespace
+
 bool Window::displayReachable()
 {
     // Without a display server SDL would try the console's own drivers, which
@@ -123,10 +139,7 @@ bool Window::displayReachable()
     };
     if (!set("DISPLAY") && !set("WAYLAND_DISPLAY"))
         return false;
-    if (!set("WAYLAND_DISPLAY") && !set("SDL_VIDEODRIVER"))
-        SDL_SetHint(SDL_HINT_VIDEODRIVER, "x11");
-    // The terminal host handles signals; SDL must not take them over.
-    SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
+    prepareVideo();
     if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0)
         return false;
     const char* driver = SDL_GetCurrentVideoDriver();
@@ -140,7 +153,7 @@ bool Window::displayReachable()
 
 Window::Window()
 {
-    SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
+    prepareVideo();
     SDL_InitSubSystem(SDL_INIT_VIDEO);
 }
 

@@ -228,7 +228,9 @@ TEST(WindowEndToEnd, EscapeInTheWindowEndsTheRun)
         window = capture(x + "xdotool search --name ' - 1 of 3' 2>/dev/null | head -n 1");
         return !window.empty() || quarvix.finished();
     }));
-    ASSERT_FALSE(window.empty()) << "no window; the program ended with " << quarvix.status();
+    ASSERT_FALSE(window.empty()) << "no window; the program ended with " << quarvix.status()
+                                 << "; windows: "
+                                 << capture(x + "xdotool search --name . getwindowname %@");
     // Space shows the next picture: the title follows.
     ASSERT_TRUE(drawn("screen-001.png"));
     capture(x + "xdotool windowfocus --sync " + window + " key --clearmodifiers space");
