@@ -3,6 +3,8 @@
 #include "host/Sound.h"
 
 #include <SDL.h>
+#include <fcntl.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <chrono>
@@ -160,8 +162,21 @@ void Sound::speakerChanged(uint16_t hertz)
             want.format = AUDIO_S16SYS;
             want.channels = 1;
             want.samples = 512;
+            // Sound libraries report a machine without sound on standard
+            // error; that is no news for the user here.
+            std::fflush(stderr);
+            const int savedError = dup(STDERR_FILENO);
+            const int null = open("/dev/null", O_WRONLY);
+            if (savedError >= 0 && null >= 0)
+                dup2(null, STDERR_FILENO);
             if (SDL_InitSubSystem(SDL_INIT_AUDIO) == 0)
                 audioDevice_ = SDL_OpenAudioDevice(nullptr, 0, &want, nullptr, 0);
+            if (savedError >= 0 && null >= 0)
+                dup2(savedError, STDERR_FILENO);
+            if (null >= 0)
+                close(null);
+            if (savedError >= 0)
+                close(savedError);
             if (audioDevice_ == 0) {
                 audioFailed_ = true;
                 SDL_QuitSubSystem(SDL_INIT_AUDIO);
