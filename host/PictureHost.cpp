@@ -19,10 +19,11 @@ namespace {
 
 using Clock = std::chrono::steady_clock;
 
-/// Pictures appear while they are drawn at most this often; presenting also
-/// waits four times as long as it took, so that drawing is barely slowed.
+/// Pictures appear while they are drawn at most this often; the next
+/// presentation also waits nine times as long as the last one took, so that
+/// presenting never takes more than a tenth of the drawing time.
 constexpr auto PresentInterval = std::chrono::milliseconds(40);
-constexpr int PresentCostFactor = 4;
+constexpr int PresentCostFactor = 9;
 
 bool sameName(std::string_view a, std::string_view b)
 {
@@ -203,7 +204,8 @@ void PictureHost::displayModeChanged(pc::Machine& machine)
             if (entering)
                 showTitle();
         }
-        nextPresent_ = {};
+        // A picture drawn faster than that is only shown at the wait.
+        nextPresent_ = Clock::now() + PresentInterval;
     } else {
         if (window_)
             window_->close();
@@ -255,6 +257,9 @@ void PictureHost::showTitle()
 
 void PictureHost::pictureDrawn(pc::Machine& machine)
 {
+    // Shown whole at once, also when no wait for a key follows.
+    if (machine.board().mode().graphics)
+        present(machine);
     if (snapshots_ && machine.board().mode().graphics && !snapshots_->take(machine.board()))
         std::fprintf(stderr, "quarvix: cannot write %s\n", snapshots_->nextPath().c_str());
     if (mono_)

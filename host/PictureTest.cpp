@@ -164,9 +164,11 @@ TEST(Picture, GraphicsAreShownInTheAlternateScreenWithTheTitle)
     EXPECT_LT(enter, first);
     EXPECT_LT(first, second);
     EXPECT_LT(second, leave);
-    // Every wait presents the whole picture: with /PAUSE:- there is none, but
-    // the picture was still presented from the keyboard polls.
-    EXPECT_NE(out.find("\xE2\x96\x80"), std::string::npos);
+    // With /PAUSE:- there is no wait: each picture is presented whole when
+    // it has been drawn, before the next title.
+    const size_t picture = out.find("\xE2\x96\x80", first);
+    EXPECT_LT(picture, second);
+    EXPECT_NE(out.find("\xE2\x96\x80", second), std::string::npos);
 }
 
 TEST(Picture, NoTerminalOutputWithoutGraphics)
