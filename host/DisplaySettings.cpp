@@ -65,6 +65,8 @@ DisplaySettings readDisplaySettings(const Environment& environment)
     }
     const char* ci = get("CI");
     settings.continuousIntegration = ci && *ci;
+    const char* ssh = get("SSH_CONNECTION");
+    settings.remoteSession = ssh && *ssh;
     return settings;
 }
 
@@ -87,7 +89,8 @@ SoundKind chooseSound(const DisplaySettings& settings, DisplayKind display)
         return SoundKind::Off;
     switch (display) {
     case DisplayKind::Window:
-        return SoundKind::Audio;
+        // A window forwarded over SSH: the speaker is the user's terminal.
+        return settings.remoteSession ? SoundKind::Bell : SoundKind::Audio;
     case DisplayKind::Terminal:
         return SoundKind::Bell;
     default:

@@ -25,6 +25,7 @@ struct DisplaySettings {
     SoundKind sound = SoundKind::Auto;       ///< QUARVIX_SOUND
     std::string wavPath;                     ///< the PATH of QUARVIX_SOUND=wav:PATH
     bool continuousIntegration = false;      ///< CI is set (to anything but empty)
+    bool remoteSession = false;              ///< SSH_CONNECTION is set: a window is not local
     /// One line for each setting whose value was not understood; its default is used.
     std::vector<std::string> problems;
 };
@@ -48,7 +49,8 @@ struct HostFacts {
 DisplayKind chooseDisplay(const DisplaySettings& settings, const HostFacts& facts);
 
 /// The sound to use given the display chosen: `settings.sound` unless it is
-/// Auto, then off under CI, audio with a window, a bell in a terminal, else off.
+/// Auto, then off under CI, audio with a local window, a bell in a terminal
+/// (or with a window over SSH), else off.
 SoundKind chooseSound(const DisplaySettings& settings, DisplayKind display);
 
 } // namespace host

@@ -26,6 +26,7 @@ TEST(DisplaySettings, ReadsEverySetting)
         {"QUARVIX_MONO", "mono.txt"},
         {"QUARVIX_SOUND", "wav:out/chime.wav"},
         {"CI", "true"},
+        {"SSH_CONNECTION", "10.0.0.1 50000 10.0.0.2 22"},
     }));
     EXPECT_EQ(settings.display, DisplayKind::Terminal);
     EXPECT_EQ(settings.pixels, PixelKind::HalfBlocks);
@@ -34,6 +35,7 @@ TEST(DisplaySettings, ReadsEverySetting)
     EXPECT_EQ(settings.sound, SoundKind::Wav);
     EXPECT_EQ(settings.wavPath, "out/chime.wav");
     EXPECT_TRUE(settings.continuousIntegration);
+    EXPECT_TRUE(settings.remoteSession);
     EXPECT_TRUE(settings.problems.empty());
 }
 
@@ -80,6 +82,8 @@ TEST(DisplaySettings, AutoSound)
     EXPECT_EQ(chooseSound(settings, DisplayKind::Window), SoundKind::Audio);
     EXPECT_EQ(chooseSound(settings, DisplayKind::Terminal), SoundKind::Bell);
     EXPECT_EQ(chooseSound(settings, DisplayKind::None), SoundKind::Off);
+    settings.remoteSession = true;
+    EXPECT_EQ(chooseSound(settings, DisplayKind::Window), SoundKind::Bell);
     settings.continuousIntegration = true;
     EXPECT_EQ(chooseSound(settings, DisplayKind::Window), SoundKind::Off);
     settings.sound = SoundKind::Bell;
