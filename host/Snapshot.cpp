@@ -67,7 +67,15 @@ bool SnapshotSeries::take(const pc::SvgaBoard& board)
         return false;
     std::error_code ignored;
     std::filesystem::create_directories(directory_, ignored);
-    if (!writePng(nextPath(), mode.width, mode.height, board.screenRgb()))
+    // Written under another name first, so that a file of the series is always whole.
+    const std::string path = nextPath();
+    const std::string partial = path + ".part";
+    if (!writePng(partial, mode.width, mode.height, board.screenRgb())) {
+        std::filesystem::remove(partial, ignored);
+        return false;
+    }
+    std::filesystem::rename(partial, path, ignored);
+    if (ignored)
         return false;
     ++taken_;
     return true;

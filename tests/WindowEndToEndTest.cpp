@@ -172,38 +172,46 @@ TEST(WindowEndToEnd, WindowShowsThePictureAndTakesKeys)
     VirtualDisplay display;
     ASSERT_FALSE(display.name().empty()) << "Xvfb did not start";
     const std::string x = "DISPLAY=" + display.name() + " ";
-    TempDir dir;
-    Background quarvix(QUARVIX_SOURCE_DIR "/samples",
-                       {"DISPLAY=" + display.name(), "QUARVIX_DISPLAY=window", "QUARVIX_SOUND=off",
-                        "QUARVIX_SNAPSHOT=" + dir.path()},
-                       {"ROSE.TGA"});
-    // The run shows its one picture and waits for a key.
-    std::string window;
-    ASSERT_TRUE(eventually([&] {
-        window = capture(x + "xdotool search --name 'ROSE.TGA - 1 of 1' 2>/dev/null | head -n 1");
-        return !window.empty() || quarvix.finished();
-    }));
-    ASSERT_FALSE(window.empty()) << "no window; the program ended with " << quarvix.status();
-    ASSERT_TRUE(eventually([&] { return !readAll(dir.path() + "/screen-001.png").empty(); }));
+    struct Case {
+        const char* mode;
+        const char* size;
+    } cases[] = {
+        {"/MODE:4", "800x600"}, // 15-bit pixels
+        {"/MODE:6", "640x480"}, // DAC indices, VESA
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.mode);
+        TempDir dir;
+        Background quarvix(QUARVIX_SOURCE_DIR "/samples",
+                           {"DISPLAY=" + display.name(), "QUARVIX_DISPLAY=window",
+                            "QUARVIX_SOUND=off", "QUARVIX_SNAPSHOT=" + dir.path()},
+                           {"ROSE.TGA", c.mode});
+        // The run shows its one picture and waits for a key.
+        std::string window;
+        ASSERT_TRUE(eventually([&] {
+            window =
+                capture(x + "xdotool search --name 'ROSE.TGA - 1 of 1' 2>/dev/null | head -n 1");
+            return !window.empty() || quarvix.finished();
+        }));
+        ASSERT_FALSE(window.empty()) << "no window; the program ended with " << quarvix.status();
 
-    // A screenshot of the window equals the board's screen, pixel for pixel.
-    const std::string board = capture("convert '" + dir.path() + "/screen-001.png' rgb:- | md5sum");
-    bool same = eventually(
-        [&] {
-            capture(x + "import -window " + window + " '" + dir.path() + "/window.png' 2>&1");
-            return capture("identify -format '%wx%h' '" + dir.path() + "/window.png'") ==
-                       "800x600" &&
-                   capture("convert '" + dir.path() + "/window.png' rgb:- | md5sum") == board;
-        },
-        10s);
-    EXPECT_TRUE(same) << "window is "
-                      << capture("identify -format '%wx%h' '" + dir.path() + "/window.png'");
+        // A screenshot of the window equals the board's screen (its snapshot), pixel for pixel.
+        const std::string shot = dir.path() + "/screen-001.png";
+        const std::string picture = dir.path() + "/window.png";
+        const bool same = eventually([&] {
+            capture(x + "import -window " + window + " '" + picture + "' 2>&1");
+            const std::string board = capture("convert '" + shot + "' rgb:- 2>/dev/null | md5sum");
+            return capture("identify -format '%wx%h' '" + picture + "' 2>/dev/null") == c.size &&
+                   capture("convert '" + picture + "' rgb:- | md5sum") == board;
+        });
+        EXPECT_TRUE(same) << "window is "
+                          << capture("identify -format '%wx%h' '" + picture + "' 2>&1");
 
-    // A key typed into the window ends the wait; the run ends after its one picture.
-    capture(x + "xdotool windowactivate --sync " + window + " 2>/dev/null; " + x +
-            "xdotool windowfocus --sync " + window + " key --clearmodifiers x");
-    ASSERT_TRUE(eventually([&] { return quarvix.finished(); }));
-    EXPECT_EQ(quarvix.status(), 0);
+        // A key typed into the window ends the wait; the run ends after its one picture.
+        capture(x + "xdotool windowfocus --sync " + window + " key --clearmodifiers x");
+        ASSERT_TRUE(eventually([&] { return quarvix.finished(); }));
+        EXPECT_EQ(quarvix.status(), 0);
+    }
 }
 
 TEST(WindowEndToEnd, EscapeInTheWindowEndsTheRun)
