@@ -28,5 +28,16 @@ TEST(Settings, BoardFromEnvironment)
     }
 }
 
+TEST(Settings, ComspecNamesTheCommandProcessor)
+{
+    pc::MachineConfig config;
+    applyMachineSettings(config, [](const char* name) -> const char* {
+        return std::string_view(name) == "COMSPEC" ? "/usr/local/bin/describe-tool" : nullptr;
+    });
+    EXPECT_EQ(config.comspec, "/usr/local/bin/describe-tool");
+    applyMachineSettings(config, [](const char*) -> const char* { return nullptr; });
+    EXPECT_EQ(config.comspec, "");
+}
+
 } // namespace
 } // namespace host
