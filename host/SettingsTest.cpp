@@ -32,9 +32,9 @@ TEST(Settings, ComspecNamesTheCommandProcessor)
 {
     pc::MachineConfig config;
     applyMachineSettings(config, [](const char* name) -> const char* {
-        return std::string_view(name) == "COMSPEC" ? "/usr/local/bin/describe-tool" : nullptr;
+        return std::string_view(name) == "COMSPEC" ? "tools/describe" : nullptr;
     });
-    EXPECT_EQ(config.comspec, "/usr/local/bin/describe-tool");
+    EXPECT_EQ(config.comspec, "tools/describe");
     applyMachineSettings(config, [](const char*) -> const char* { return nullptr; });
     EXPECT_EQ(config.comspec, "");
 }
