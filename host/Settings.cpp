@@ -11,6 +11,9 @@ void applyMachineSettings(pc::MachineConfig& config, const Environment& environm
     const char* board = environment("QUARVIX_BOARD");
     config.board = board && strcasecmp(board, "et4000") == 0 ? pc::BoardKind::Et4000
                                                              : pc::BoardKind::Et4000WithVesa;
+    // The command processor for DESCRIBE, as DOS programs found it.
+    const char* comspec = environment("COMSPEC");
+    config.comspec = comspec ? comspec : "";
     // The display settings (QUARVIX_MONO, ...) join here.
 }
 

@@ -28,5 +28,16 @@ TEST(Settings, BoardFromEnvironment)
     }
 }
 
+TEST(Settings, ComspecNamesTheCommandProcessor)
+{
+    pc::MachineConfig config;
+    applyMachineSettings(config, [](const char* name) -> const char* {
+        return std::string_view(name) == "COMSPEC" ? "tools/describe" : nullptr;
+    });
+    EXPECT_EQ(config.comspec, "tools/describe");
+    applyMachineSettings(config, [](const char*) -> const char* { return nullptr; });
+    EXPECT_EQ(config.comspec, "");
+}
+
 } // namespace
 } // namespace host
