@@ -217,6 +217,17 @@ size_t utf8Length(uint8_t lead)
 
 } // namespace
 
+bool KeyDecoder::takeOwedReply(std::string_view parameters, char final)
+{
+    if (parameters.empty())
+        return false;
+    const size_t owed = owedReplies_.find(final);
+    if (owed == std::string::npos)
+        return false;
+    owedReplies_.erase(owed, 1);
+    return true;
+}
+
 std::vector<Key> KeyDecoder::take(bool flush)
 {
     std::vector<Key> keys;
@@ -263,8 +274,9 @@ std::vector<Key> KeyDecoder::take(bool flush)
                     continue;
                 }
                 const uint8_t final = uint8_t(in[end]);
-                if (final >= 0x40 && final <= 0x7E)
-                    decodeCsi(in.substr(at + 2, end - at - 2), char(final), keys);
+                const std::string_view parameters = in.substr(at + 2, end - at - 2);
+                if (final >= 0x40 && final <= 0x7E && !takeOwedReply(parameters, char(final)))
+                    decodeCsi(parameters, char(final), keys);
                 at = end + 1;
                 continue;
             }

@@ -41,9 +41,17 @@ public:
     std::vector<Key> take(bool flush);
     /// True while bytes are held back.
     bool holding() const { return !buffer_.empty(); }
+    /// The terminal owes the reply to a query that was given up waiting: the
+    /// next CSI sequence with parameters ending in `final` is that reply and
+    /// is dropped, even where it reads like a key (a cursor report from row 1
+    /// is a modified F3).
+    void expectReply(char final) { owedReplies_.push_back(final); }
 
 private:
+    bool takeOwedReply(std::string_view parameters, char final);
+
     std::string buffer_;
+    std::string owedReplies_; ///< finals of the replies still owed, oldest first
 };
 
 } // namespace host

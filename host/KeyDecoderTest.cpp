@@ -98,5 +98,15 @@ TEST(KeyDecoder, HoldsBackWhatMayBeginASequence)
     EXPECT_FALSE(decoder.holding());
 }
 
+TEST(KeyDecoder, DropsALateReplyThatSpellsAKey)
+{
+    // A cursor report from row 1 reads like a modified F3; once the terminal
+    // owes a reply, the next such sequence is taken as that reply.
+    KeyDecoder decoder;
+    decoder.expectReply('R');
+    decoder.feed("a\x1b[1;5R\x1b[1;5R");
+    EXPECT_EQ(decoder.take(true), (std::vector<Key>{ch('a'), ext(0x60)}));
+}
+
 } // namespace
 } // namespace host

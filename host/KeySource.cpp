@@ -2,6 +2,8 @@
 // The terminal's keyboard and scripted keys.
 #include "host/KeySource.h"
 
+#include "host/Tty.h"
+
 #include <cerrno>
 #include <poll.h>
 #include <unistd.h>
@@ -29,6 +31,9 @@ bool TerminalKeys::readAvailable(int timeoutMs)
 
 void TerminalKeys::deliver(pc::Machine& machine, bool flush)
 {
+    // A reply that a query gave up waiting for arrives here among the keys.
+    for (char final : tty::takeOwedReplies())
+        decoder_.expectReply(final);
     const bool wasHolding = decoder_.holding();
     for (const Key& key : decoder_.take(flush)) {
         switch (key.kind) {

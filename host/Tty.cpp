@@ -23,6 +23,7 @@ volatile sig_atomic_t rawFd = -1;
 volatile sig_atomic_t outputDrawn = 0;
 volatile sig_atomic_t alternateScreen = 0;
 bool handlersInstalled = false;
+std::string owedReplies; // finals of replies that came too late to be read
 
 constexpr char LeaveAlternate[] = "\x1b[?1049l";
 constexpr char ResetOutput[] = "\x1b[0m\x1b[?25h";
@@ -101,8 +102,10 @@ bool query(int in, const char* request, char final, bool skipFirst, unsigned& a,
     std::string reply;
     for (;;) {
         const long long left = deadline - nowMs();
-        if (left <= 0)
+        if (left <= 0) {
+            owedReplies.push_back(final);
             return false;
+        }
         struct pollfd ready = {in, POLLIN, 0};
         if (poll(&ready, 1, int(left)) <= 0)
             continue;
@@ -226,6 +229,13 @@ bool queryCellSize(int in, unsigned& width, unsigned& height, int timeoutMs)
     width = w;
     height = h;
     return true;
+}
+
+std::string takeOwedReplies()
+{
+    std::string owed;
+    owed.swap(owedReplies);
+    return owed;
 }
 
 void restore()

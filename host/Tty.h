@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
 #include <string_view>
 
 namespace host::tty {
@@ -40,6 +41,10 @@ bool queryCursor(int in, unsigned& row, unsigned& column, int timeoutMs = 100);
 
 /// Asks the terminal for its cell size in pixels, as queryCursor does.
 bool queryCellSize(int in, unsigned& width, unsigned& height, int timeoutMs = 100);
+
+/// The final bytes of the replies that queries gave up waiting for (the
+/// terminal may still send them), oldest first; taking them clears the list.
+std::string takeOwedReplies();
 
 /// Puts the terminal back as it was: normal screen, colours reset, cursor
 /// shown, the saved modes. Safe to call more than once.
