@@ -68,6 +68,23 @@ void TerminalDisplay::finish(pc::Machine& machine)
     flush();
 }
 
+void TranscriptDisplay::keyboardWait(pc::Machine& machine)
+{
+    std::string line;
+    if (promptFd_ >= 0 && !machine.board().mode().graphics) {
+        const size_t rowBytes = size_t(machine.columns()) * 2;
+        const std::span<const uint8_t> cells = machine.colourTextBytes();
+        const size_t start = size_t(machine.cursorRow()) * rowBytes;
+        if (start + rowBytes <= cells.size())
+            line = transcriptLine(cells.subspan(start, rowBytes));
+    }
+    if (!line.empty())
+        tty::writeTo(promptFd_, "\r" + line);
+    keys_.wait(machine);
+    if (!line.empty())
+        tty::writeTo(promptFd_, "\r\x1b[K");
+}
+
 void TranscriptDisplay::textScrolling(pc::Machine&, pc::TextScreen screen,
                                       std::span<const uint8_t> topRow)
 {

@@ -51,19 +51,26 @@ private:
 };
 
 /// The colour text screen as plain text on standard output: every row that
-/// scrolls off, then the final screen down to its last row with text.
+/// scrolls off, then the final screen down to its last row with text. With a
+/// `promptFd` (a terminal the user watches while the output goes elsewhere),
+/// the row at the cursor is shown there while the program waits for a key,
+/// so that a "Press [anykey]" prompt is seen, and wiped when a key came.
 class TranscriptDisplay final : public Display {
 public:
-    explicit TranscriptDisplay(KeySource& keys) : keys_(keys) {}
+    explicit TranscriptDisplay(KeySource& keys, int promptFd = -1)
+        : keys_(keys), promptFd_(promptFd)
+    {
+    }
 
     void keyboardPolled(pc::Machine& machine) override { keys_.poll(machine); }
-    void keyboardWait(pc::Machine& machine) override { keys_.wait(machine); }
+    void keyboardWait(pc::Machine& machine) override;
     void textScrolling(pc::Machine& machine, pc::TextScreen screen,
                        std::span<const uint8_t> topRow) override;
     void finish(pc::Machine& machine) override;
 
 private:
     KeySource& keys_;
+    int promptFd_;
 };
 
 } // namespace host

@@ -45,7 +45,11 @@ Frontend::Frontend(const Environment& environment)
         config_.cursorColumn = uint8_t(std::min(cursorColumn, unsigned(config_.columns - 1)));
         display_ = std::make_unique<TerminalDisplay>(renderer, *keys_);
     } else {
-        display_ = std::make_unique<TranscriptDisplay>(*keys_);
+        // Keys still come from the terminal: the prompts the program waits
+        // at are shown on it (through standard error) while the transcript
+        // goes elsewhere.
+        const bool watched = keyboard && tty::isTerminal(STDERR_FILENO);
+        display_ = std::make_unique<TranscriptDisplay>(*keys_, watched ? STDERR_FILENO : -1);
     }
     applyMachineSettings(config_, environment);
 }

@@ -29,10 +29,10 @@ constexpr char LeaveAlternate[] = "\x1b[?1049l";
 constexpr char ResetOutput[] = "\x1b[0m\x1b[?25h";
 
 // Async-signal-safe: only write(2) and tcsetattr(3).
-void writeRaw(const char* bytes, size_t length)
+void writeRaw(const char* bytes, size_t length, int fd = STDOUT_FILENO)
 {
     while (length > 0) {
-        const ssize_t written = ::write(STDOUT_FILENO, bytes, length);
+        const ssize_t written = ::write(fd, bytes, length);
         if (written < 0 && errno == EINTR)
             continue;
         if (written <= 0)
@@ -192,6 +192,11 @@ void beginOutput()
 void writeOut(std::string_view bytes)
 {
     writeRaw(bytes.data(), bytes.size());
+}
+
+void writeTo(int fd, std::string_view bytes)
+{
+    writeRaw(bytes.data(), bytes.size(), fd);
 }
 
 void enterAlternateScreen()

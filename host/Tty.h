@@ -27,6 +27,8 @@ void beginOutput();
 
 /// Writes all of `bytes` to standard output.
 void writeOut(std::string_view bytes);
+/// Writes all of `bytes` to `fd`.
+void writeTo(int fd, std::string_view bytes);
 
 /// Switches standard output to the terminal's alternate screen, or back to
 /// the normal screen; the state is remembered for the restore.
