@@ -41,6 +41,8 @@ public:
     std::vector<Key> take(bool flush);
     /// True while bytes are held back.
     bool holding() const { return !buffer_.empty(); }
+    /// How many bytes are held back.
+    size_t heldBytes() const { return buffer_.size(); }
     /// The terminal owes the reply to a query that was given up waiting: the
     /// next CSI sequence with parameters ending in `final` is that reply and
     /// is dropped, even where it reads like a key (a cursor report from row 1

@@ -34,8 +34,12 @@ void TerminalKeys::deliver(pc::Machine& machine, bool flush)
     // A reply that a query gave up waiting for arrives here among the keys.
     for (char final : tty::takeOwedReplies())
         decoder_.expectReply(final);
-    const bool wasHolding = decoder_.holding();
-    for (const Key& key : decoder_.take(flush)) {
+    const size_t heldBefore = decoder_.heldBytes();
+    const std::vector<Key> keys = decoder_.take(flush);
+    // Bytes were taken and a new sequence is left waiting: its wait starts now.
+    if (decoder_.holding() && decoder_.heldBytes() < heldBefore)
+        holdingSince_ = std::chrono::steady_clock::now();
+    for (const Key& key : keys) {
         switch (key.kind) {
         case Key::Kind::Character:
             machine.typeKey(key.code);
@@ -47,15 +51,17 @@ void TerminalKeys::deliver(pc::Machine& machine, bool flush)
             machine.pc().process.exit(InterruptStatus);
         }
     }
-    if (decoder_.holding() && !wasHolding)
-        holdingSince_ = std::chrono::steady_clock::now();
 }
 
 void TerminalKeys::poll(pc::Machine& machine)
 {
     if (closed_)
         return;
+    const bool wasHolding = decoder_.holding();
     readAvailable(0);
+    // The wait for the rest of a sequence starts when its first bytes came.
+    if (decoder_.holding() && !wasHolding)
+        holdingSince_ = std::chrono::steady_clock::now();
     const bool late = decoder_.holding() && std::chrono::steady_clock::now() - holdingSince_ >=
                                                 std::chrono::milliseconds(EscapeWaitMs);
     deliver(machine, late);

@@ -62,6 +62,24 @@ TEST(TerminalKeys, QueuesDosKeysAndTellsEscapeFromSequences)
     EXPECT_FALSE(machine.keysQueued());
 }
 
+TEST(TerminalKeys, APollGivesASplitSequenceItsWaitBeforeTakingEscape)
+{
+    Pipe input;
+    pc::Machine machine;
+    TerminalKeys keys(input.reader());
+    input.write("x");
+    keys.poll(machine);
+    EXPECT_EQ(drain(machine), std::vector<uint8_t>{'x'});
+
+    // The ESC of an arrow key arrives in one read, the rest in the next.
+    input.write("\x1b");
+    keys.poll(machine);
+    EXPECT_FALSE(machine.keysQueued());
+    input.write("[A");
+    keys.poll(machine);
+    EXPECT_EQ(drain(machine), (std::vector<uint8_t>{0, 0x48}));
+}
+
 TEST(TerminalKeys, CtrlCEndsTheProgramWithStatus130)
 {
     Pipe input;
