@@ -90,6 +90,7 @@ uint8_t playAnimation(Run& run, const std::string& path, TextConsole& console,
     uint64_t y = 0;
     for (int code = stream ? std::fgetc(stream) : EOF; code != EOF; code = std::fgetc(stream)) {
         if (code == native::EndOfFrame) {
+            run.pc.viewer.frameDrawn();
             x = 0;
             y = 0;
             continue;

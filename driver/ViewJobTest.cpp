@@ -317,6 +317,15 @@ TEST_F(ViewJob, AnimationInA256ColourModeEndsWith205AfterThePicturesBeforeIt)
     EXPECT_EQ(machine->biosMode(), 0x03);
 }
 
+TEST_F(ViewJob, EveryEndOfFrameIsReportedToTheHost)
+{
+    directory.write("A.ORX", animation(10, 2, drawOp(0x1111) + "\x02" + drawOp(0x2222) + "\x02" +
+                                                  drawOp(0x3333)));
+    EXPECT_EQ(run({"A.ORX", "/MODE:0", "/SOUND:-", "/PAUSE:-"}), 0);
+    EXPECT_EQ(machine->framesDrawn(), 2u);
+    EXPECT_EQ(machine->picturesDrawn(), 1u);
+}
+
 TEST_F(ViewJob, AnimationOpcodesMoveThePen)
 {
     // In 320 x 200 a 100 x 3 animation starts at column 110, line 99.
