@@ -4,6 +4,7 @@
 // ends one file, and the failures that end the run.
 #include "image/Image.h"
 #include "pc/Machine.h"
+#include "tests/support/ImageFixture.h"
 #include "tests/support/MachineFixture.h"
 
 #include <gtest/gtest.h>
@@ -12,9 +13,7 @@
 #include <csignal>
 #include <cstdlib>
 #include <filesystem>
-#include <fstream>
 #include <map>
-#include <sstream>
 #include <string>
 #include <sys/resource.h>
 #include <vector>
@@ -22,18 +21,14 @@
 namespace {
 
 namespace fs = std::filesystem;
+using testing_support::bytesPerPixel;
+using testing_support::lineBytes;
+using testing_support::lineOf;
+using testing_support::readFile;
 using testing_support::runQuarvix;
 using testing_support::TempDir;
 
 const fs::path samplesDir = fs::path(QUARVIX_SOURCE_DIR) / "samples";
-
-std::string readFile(const fs::path& path)
-{
-    std::ifstream in(path, std::ios::binary);
-    std::stringstream content;
-    content << in.rdbuf();
-    return content.str();
-}
 
 /// Every file below a directory with its bytes.
 std::map<std::string, std::string> snapshot(const fs::path& dir)
@@ -44,15 +39,8 @@ std::map<std::string, std::string> snapshot(const fs::path& dir)
     return files;
 }
 
-class ConvertJob : public ::testing::Test {
+class ConvertJob : public testing_support::ImageFixture {
 protected:
-    pc::MachineConfig config() const
-    {
-        pc::MachineConfig settings;
-        settings.currentDirectory = dir.path();
-        return settings;
-    }
-
     void copySamples(std::initializer_list<const char*> names = {})
     {
         if (names.size() == 0) {
@@ -85,22 +73,11 @@ protected:
         if (depth)
             *depth = image.depth();
         std::vector<std::string> lines;
-        while (image.readLine()) {
-            const LineBuffer& line = image.depth() == Depth8    ? image.line8()
-                                     : image.depth() == Depth15 ? image.line15()
-                                                                : image.line24();
-            const size_t bytes = image.depth() == Depth8 ? 1 : image.depth() == Depth15 ? 2 : 3;
-            lines.emplace_back(reinterpret_cast<const char*>(line.pixels.get()),
-                               line.count * bytes);
-        }
+        const size_t bytes = bytesPerPixel(image.depth());
+        while (image.readLine())
+            lines.push_back(lineBytes(lineOf(image, bytes), bytes));
         return lines;
     }
-
-    TempDir dir;
-    pc::Machine machine{config()};
-    ErrorReporter reporter{machine.pc().process};
-    ColourCaches caches;
-    ImageContext context{machine.pc(), reporter, caches};
 };
 
 /// A 24-bit line reduced to 15-bit pixels: each channel divided by 8.
@@ -211,14 +188,9 @@ TEST_F(ConvertJob, EveryOptionCombinationGivesOutputsThatReadBackAsTheirSources)
                 image->setFileName(file);
                 ASSERT_TRUE(image->open(OpenForReading));
                 image->identify();
-                while (image->readLine()) {
-                    const LineBuffer& line = image == &from             ? image->line24()
-                                             : image->depth() == Depth8 ? image->line8()
-                                                                        : image->line15();
-                    const size_t size = image == &from ? 3 : image->depth() == Depth8 ? 1 : 2;
-                    lines->emplace_back(reinterpret_cast<const char*>(line.pixels.get()),
-                                        line.count * size);
-                }
+                const size_t size = image == &from ? 3 : image->depth() == Depth8 ? 1 : 2;
+                while (image->readLine())
+                    lines->push_back(lineBytes(lineOf(*image, size), size));
             }
             EXPECT_EQ(in.depth(), c.depth);
             EXPECT_EQ(in.width(), from.width());

@@ -3,6 +3,7 @@
 #include "image/Image.h"
 #include "image/NativeFormat.h"
 #include "pc/Machine.h"
+#include "tests/support/ImageFixture.h"
 #include "tests/support/MachineFixture.h"
 
 #include <gtest/gtest.h>
@@ -263,30 +264,16 @@ const std::vector<Case> cases = {
      "Unknown Image Format", -1},
 };
 
-class IdentifyTest : public ::testing::Test {
+class IdentifyTest : public testing_support::ImageFixture {
 protected:
-    IdentifyTest() : machine_(config()), images_{machine_.pc(), reporter_, caches_} {}
-
-    pc::MachineConfig config()
-    {
-        pc::MachineConfig config;
-        config.currentDirectory = directory_.path();
-        return config;
-    }
-
-    testing_support::TempDir directory_;
-    pc::Machine machine_;
-    ErrorReporter reporter_{machine_.pc().process};
-    ColourCaches caches_;
-    ImageContext images_;
 };
 
 TEST_F(IdentifyTest, HandMadeHeaders)
 {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        directory_.write("PICTURE.DAT", c.bytes);
-        Image image(images_);
+        dir.write("PICTURE.DAT", c.bytes);
+        Image image(context);
         ASSERT_EQ(image.setFileName("picture.dat"), 0);
         ASSERT_TRUE(image.open(OpenForReading));
         EXPECT_EQ(image.identify(), c.type);
@@ -322,8 +309,8 @@ TEST_F(IdentifyTest, BuffersForTheLineReaders)
     };
     for (const Expect& e : expects) {
         SCOPED_TRACE(e.name);
-        directory_.write("PICTURE.DAT", e.bytes);
-        Image image(images_);
+        dir.write("PICTURE.DAT", e.bytes);
+        Image image(context);
         (void)image.setFileName("PICTURE.DAT");
         ASSERT_TRUE(image.open(OpenForReading));
         (void)image.identify();
@@ -342,8 +329,8 @@ TEST_F(IdentifyTest, BuffersForTheLineReaders)
 
 TEST_F(IdentifyTest, NativeAnimationFrameCount)
 {
-    directory_.write("ANIM.ORX", native(100, Depth15, 0x1234).bytes());
-    Image image(images_);
+    dir.write("ANIM.ORX", native(100, Depth15, 0x1234).bytes());
+    Image image(context);
     (void)image.setFileName("ANIM.ORX");
     ASSERT_TRUE(image.open(OpenForReading));
     ASSERT_EQ(image.identify(), NativeAnimationType);
@@ -356,8 +343,8 @@ TEST_F(IdentifyTest, EightBitNativePaletteLoadsTheMatcher)
     std::string bytes = native(2, Depth8).cut(13).bytes();
     bytes += std::string("\x11\x22\x33", 3);
     // The palette ends after one entry; the others stay black.
-    directory_.write("SHORT.ORX", bytes);
-    Image image(images_);
+    dir.write("SHORT.ORX", bytes);
+    Image image(context);
     (void)image.setFileName("SHORT.ORX");
     ASSERT_TRUE(image.open(OpenForReading));
     ASSERT_EQ(image.identify(), NativeType);
@@ -370,7 +357,7 @@ TEST_F(IdentifyTest, EightBitNativePaletteLoadsTheMatcher)
 
 TEST_F(IdentifyTest, WithoutAnOpenFileNothingIsRead)
 {
-    Image image(images_);
+    Image image(context);
     (void)image.setFileName("MISSING.TGA");
     EXPECT_FALSE(image.open(OpenForReading));
     EXPECT_EQ(image.identify(), UnknownType);

@@ -3,6 +3,7 @@
 // origins and depths, run placement, the end of the file and the key check.
 #include "image/Image.h"
 #include "pc/Machine.h"
+#include "tests/support/ImageFixture.h"
 #include "tests/support/MachineFixture.h"
 
 #include <gtest/gtest.h>
@@ -13,8 +14,6 @@
 #include <vector>
 
 namespace {
-
-using testing_support::TempDir;
 
 /// A picture as rows of (green, red, blue) pixels, top row first.
 using Pixels = std::vector<std::vector<std::array<uint8_t, 3>>>;
@@ -59,15 +58,8 @@ std::string targaFile(const Pixels& picture, uint8_t bits, uint8_t descriptor)
     return bytes;
 }
 
-class LineReaders : public ::testing::Test {
+class LineReaders : public testing_support::ImageFixture {
 protected:
-    pc::MachineConfig config() const
-    {
-        pc::MachineConfig settings;
-        settings.currentDirectory = dir.path();
-        return settings;
-    }
-
     /// Writes `bytes` as NAME in the directory, opens and identifies it.
     Image& open(const std::string& name, const std::string& bytes)
     {
@@ -83,25 +75,17 @@ protected:
     {
         std::vector<std::string> lines;
         while (image.readLine()) {
-            const LineBuffer& line = bytesPerPixel == 3   ? image.line24()
-                                     : bytesPerPixel == 2 ? image.line15()
-                                                          : image.line8();
+            const LineBuffer& line = testing_support::lineOf(image, bytesPerPixel);
             EXPECT_EQ(line.count, image.width());
             EXPECT_EQ(line.columnStep, 0);
             EXPECT_EQ(line.rowStep, 1);
-            lines.emplace_back(reinterpret_cast<const char*>(line.pixels.get()),
-                               line.count * bytesPerPixel);
+            lines.push_back(testing_support::lineBytes(line, bytesPerPixel));
             if (lines.size() > 70000)
                 break;
         }
         return lines;
     }
 
-    TempDir dir;
-    pc::Machine machine{config()};
-    ErrorReporter reporter{machine.pc().process};
-    ColourCaches caches;
-    ImageContext context{machine.pc(), reporter, caches};
     Image image{context};
 };
 

@@ -4,35 +4,25 @@
 #include "driver/Options.h"
 #include "image/Image.h"
 #include "pc/Machine.h"
+#include "tests/support/ImageFixture.h"
 #include "tests/support/MachineFixture.h"
 
 #include <gtest/gtest.h>
 
 #include <cstring>
 #include <filesystem>
-#include <fstream>
-#include <sstream>
 #include <string>
 #include <vector>
 
 namespace {
-
-using testing_support::TempDir;
 
 std::string word(uint16_t value)
 {
     return {char(value & 0xFF), char(value >> 8)};
 }
 
-class NativeWriter : public ::testing::Test {
+class NativeWriter : public testing_support::ImageFixture {
 protected:
-    pc::MachineConfig config() const
-    {
-        pc::MachineConfig settings;
-        settings.currentDirectory = dir.path();
-        return settings;
-    }
-
     /// Writes OUT.ORX from `lines` (each the raw bytes of one line in the
     /// depth's own form) and returns the file's bytes.
     std::string write(uint16_t width, ColorDepth depth, uint8_t compression,
@@ -49,10 +39,7 @@ protected:
             EXPECT_TRUE(out.writeNativeLine());
         }
         out.close();
-        std::ifstream in(dir.path() + "/OUT.ORX", std::ios::binary);
-        std::stringstream content;
-        content << in.rdbuf();
-        return content.str();
+        return dir.read("OUT.ORX");
     }
 
     /// Reads OUT.ORX back with the program's reader, one string per line.
@@ -63,19 +50,11 @@ protected:
         EXPECT_TRUE(in.open(OpenForReading));
         EXPECT_EQ(in.identify(), NativeType);
         std::vector<std::string> lines;
-        while (in.readLine()) {
-            const LineBuffer& line = pixelBytes == 1 ? in.line8() : in.line15();
-            lines.emplace_back(reinterpret_cast<const char*>(line.pixels.get()),
-                               line.count * pixelBytes);
-        }
+        while (in.readLine())
+            lines.push_back(
+                testing_support::lineBytes(testing_support::lineOf(in, pixelBytes), pixelBytes));
         return lines;
     }
-
-    TempDir dir;
-    pc::Machine machine{config()};
-    ErrorReporter reporter{machine.pc().process};
-    ColourCaches caches;
-    ImageContext context{machine.pc(), reporter, caches};
 };
 
 TEST_F(NativeWriter, PrepareSetsTheFactsAndNames)

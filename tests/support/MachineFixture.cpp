@@ -6,6 +6,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 
 namespace testing_support {
 
@@ -13,6 +14,12 @@ int runQuarvix(pc::Machine& machine, std::vector<std::string> arguments)
 {
     arguments.insert(arguments.begin(), "QUARVIX.EXE");
     return machine.runProgram([&](pc::Pc& pc) { quarvixMain(pc, arguments); });
+}
+
+std::string readFile(const std::string& path)
+{
+    std::ifstream file(path, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(file), {});
 }
 
 TempDir::TempDir()
@@ -34,6 +41,11 @@ std::string TempDir::write(const std::string& relative, const std::string& bytes
     std::filesystem::create_directories(file.parent_path());
     std::ofstream(file, std::ios::binary) << bytes;
     return file.string();
+}
+
+std::string TempDir::read(const std::string& relative) const
+{
+    return readFile((std::filesystem::path(path_) / relative).string());
 }
 
 } // namespace testing_support
