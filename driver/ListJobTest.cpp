@@ -2,13 +2,12 @@
 // /INFO and /4DOS end to end: the list on the screen, the DESCRIBE commands
 // and the description files they leave.
 #include "pc/Machine.h"
+#include "tests/support/ImageFiles.h"
 #include "tests/support/MachineFixture.h"
 
 #include <gtest/gtest.h>
 
 #include <filesystem>
-#include <fstream>
-#include <sstream>
 #include <string>
 #include <vector>
 
@@ -19,11 +18,8 @@ using testing_support::TempDir;
 
 std::string targa(uint16_t width, uint16_t height)
 {
-    std::string bytes(18, '\0');
-    bytes[2] = 2;
-    bytes[12] = char(width), bytes[13] = char(width >> 8);
-    bytes[14] = char(height), bytes[15] = char(height >> 8);
-    return bytes + std::string(size_t(width) * height * 3, '\x22');
+    return testing_support::targaHeader(width, height, 0, 0) +
+           std::string(size_t(width) * height * 3, '\x22');
 }
 
 const std::string gif87a("GIF87a\x40\x00\x40\x00\xF7\x00\x00", 13);      // 64 x 64, 256 colours
@@ -74,13 +70,7 @@ protected:
         return rows;
     }
 
-    std::string contents(const std::string& relative) const
-    {
-        std::ifstream in(directory_.path() + "/" + relative, std::ios::binary);
-        std::ostringstream out;
-        out << in.rdbuf();
-        return out.str();
-    }
+    std::string contents(const std::string& relative) const { return directory_.read(relative); }
 
     TempDir directory_;
 };

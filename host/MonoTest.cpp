@@ -11,12 +11,10 @@
 #include <pty.h>
 #include <unistd.h>
 
-#include <fstream>
-#include <iterator>
-
 namespace host {
 namespace {
 
+using testing_support::readFile;
 using testing_support::runQuarvix;
 using testing_support::TempDir;
 
@@ -28,12 +26,6 @@ std::vector<uint8_t> cellsOf(const std::string& text, uint8_t attribute = 0x07)
         cells[i * 2 + 1] = attribute;
     }
     return cells;
-}
-
-std::string readAll(const std::string& path)
-{
-    std::ifstream file(path, std::ios::binary);
-    return std::string((std::istreambuf_iterator<char>(file)), {});
 }
 
 TEST(Mono, RowsAsUtf8Text)
@@ -51,7 +43,7 @@ public:
     void keyboardWait(pc::Machine& machine) override { machine.typeKey(' '); }
     void pictureDrawn(pc::Machine& machine) override
     {
-        seen.push_back(readAll(path_));
+        seen.push_back(readFile(path_));
         std::string expected;
         for (uint8_t row = 0; row < 25; ++row)
             expected += monoRowText(machine.monoTextBytes().subspan(row * 160, 160)) + "\n";
@@ -83,7 +75,7 @@ TEST(Mono, FileHoldsEachPicturesReportAndTheLastScreen)
     EXPECT_EQ(watcher.seen[0], watcher.wanted[0]);
     EXPECT_NE(watcher.seen[0].find("ROSE"), std::string::npos) << watcher.seen[0];
     // The screen is cleared after the picture: the file ends blank.
-    EXPECT_EQ(readAll(setup.settings.monoPath), std::string(25, '\n'));
+    EXPECT_EQ(readFile(setup.settings.monoPath), std::string(25, '\n'));
 }
 
 TEST(Mono, TerminalIsDrawnWithAttributesOnlyWhereRowsChange)

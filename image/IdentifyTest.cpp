@@ -3,6 +3,7 @@
 #include "image/Image.h"
 #include "image/NativeFormat.h"
 #include "pc/Machine.h"
+#include "tests/support/ImageFiles.h"
 #include "tests/support/ImageFixture.h"
 #include "tests/support/MachineFixture.h"
 
@@ -52,7 +53,7 @@ private:
 
 Header targa(uint16_t width, uint16_t height)
 {
-    return Header().byte(2, 2).le(12, width).le(14, height).byte(16, 24).size(18);
+    return Header().text(0, testing_support::targaHeader(width, height, 24, 0));
 }
 
 Header pcx(uint8_t bits, uint8_t planes)
@@ -227,8 +228,8 @@ const std::vector<Case> cases = {
     {"native cut in its header", native(2, Depth15).cut(12).bytes(), UnknownType, 0, 0, 0, "Unkwn",
      "Unknown Image Format", -1},
 
-    {"vivid", Header().be(0, 320).be(2, 200).be(8, 24).size(30).bytes(), VividType, 320, 200,
-     Depth24, "Vivid", "Vivid Ray Tracer (Alias)", 10},
+    {"vivid", Header().text(0, testing_support::vividHeader(320, 200)).size(30).bytes(), VividType,
+     320, 200, Depth24, "Vivid", "Vivid Ray Tracer (Alias)", 10},
     {"pvray", pvray(2, 3, 2).bytes(), PVRayType, 2, 3, Depth24, "PVRay", "PVRay Ray Tracer", 4},
     {"pvray one line", pvray(2, 1, 1).bytes(), UnknownType, 0, 0, 0, "Unkwn",
      "Unknown Image Format", -1},

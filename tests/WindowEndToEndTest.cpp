@@ -13,13 +13,12 @@
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
-#include <fstream>
-#include <iterator>
 #include <string>
 #include <thread>
 
 namespace {
 
+using testing_support::readFile;
 using testing_support::TempDir;
 using namespace std::chrono_literals;
 
@@ -159,12 +158,6 @@ private:
     int status_ = -1;
 };
 
-std::string readAll(const std::string& path)
-{
-    std::ifstream file(path, std::ios::binary);
-    return std::string((std::istreambuf_iterator<char>(file)), {});
-}
-
 TEST(WindowEndToEnd, WindowShowsThePictureAndTakesKeys)
 {
     if (!have("Xvfb") || !have("xdotool") || !have("import") || !have("convert"))
@@ -229,7 +222,7 @@ TEST(WindowEndToEnd, EscapeInTheWindowEndsTheRun)
     // Keys go in once a picture has been drawn (its snapshot is there): a
     // key pressed while drawing would only end the drawing.
     auto drawn = [&](const char* shot) {
-        return eventually([&] { return !readAll(dir.path() + "/" + shot).empty(); });
+        return eventually([&] { return !readFile(dir.path() + "/" + shot).empty(); });
     };
     std::string window;
     ASSERT_TRUE(eventually([&] {
