@@ -6,6 +6,7 @@
 #include "pc/Machine.h"
 #include "tests/support/ImageFixture.h"
 #include "tests/support/MachineFixture.h"
+#include "tests/support/Shell.h"
 
 #include <gtest/gtest.h>
 
@@ -429,21 +430,14 @@ namespace {
 // sample Targa, reduced to 15 bits, are the pixels of its ORX file.
 TEST_F(ConvertJob, TargaOutputsMatchAnIndependentDecoderAtFifteenBits)
 {
-    if (std::system("convert -version >/dev/null 2>&1") != 0)
+    if (!testing_support::haveImageMagick())
         GTEST_SKIP() << "no ImageMagick";
     copySamples({"SUNSET.TGA", "ROSE.TGA", "GRANITE.TGA"});
     ASSERT_EQ(runQuarvix(machine, {"/CONV", "*.TGA"}), 0);
     for (const char* name : {"SUNSET", "ROSE", "GRANITE"}) {
         SCOPED_TRACE(name);
         const std::string source = dir.path() + "/" + name + ".TGA";
-        std::FILE* peer = popen(
-            ("convert '" + source + "' -auto-orient -depth 8 rgb:- 2>/dev/null").c_str(), "r");
-        ASSERT_NE(peer, nullptr);
-        std::string rgb;
-        char chunk[4096];
-        for (size_t n; (n = std::fread(chunk, 1, sizeof chunk, peer)) > 0;)
-            rgb.append(chunk, n);
-        pclose(peer);
+        const std::string rgb = testing_support::imageMagickRgb(source);
 
         const auto lines = readLines(std::string(name) + ".ORX");
         ASSERT_FALSE(lines.empty());

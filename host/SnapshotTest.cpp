@@ -4,6 +4,7 @@
 #include "host/Snapshot.h"
 #include "host/PictureHost.h"
 #include "tests/support/MachineFixture.h"
+#include "tests/support/Shell.h"
 
 #include <gtest/gtest.h>
 
@@ -15,15 +16,11 @@
 namespace host {
 namespace {
 
+using testing_support::haveImageMagick;
 using testing_support::runQuarvix;
 using testing_support::TempDir;
 
 const std::string Samples = QUARVIX_SOURCE_DIR "/samples";
-
-bool haveImageMagick()
-{
-    return std::system("convert -version >/dev/null 2>&1") == 0;
-}
 
 /// Decodes any picture file with ImageMagick into 8-bit RGB, top row first.
 std::vector<uint8_t> decode(const std::string& path, unsigned& width, unsigned& height)

@@ -6,10 +6,10 @@
 #include "tests/support/ImageFiles.h"
 #include "tests/support/ImageFixture.h"
 #include "tests/support/MachineFixture.h"
+#include "tests/support/Shell.h"
 
 #include <gtest/gtest.h>
 
-#include <cstdio>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -260,26 +260,13 @@ TEST_F(LineReaders, CorpusTargasMatchAnIndependentDecoder)
         std::filesystem::path(QUARVIX_SOURCE_DIR) / ".." / "shared" / "corpus" / "tga";
     if (!std::filesystem::exists(corpus))
         GTEST_SKIP() << "no corpus";
-    if (std::system("convert -version >/dev/null 2>&1") != 0)
+    if (!testing_support::haveImageMagick())
         GTEST_SKIP() << "no ImageMagick";
     int compared = 0;
     for (const auto& entry : std::filesystem::directory_iterator(corpus)) {
         const std::string host = entry.path().string();
-        std::FILE* peer =
-            popen(("convert '" + host + "' -auto-orient -depth 8 rgb:- 2>/dev/null").c_str(), "r");
-        ASSERT_NE(peer, nullptr);
-        std::string rgb;
-        char chunk[4096];
-        for (size_t n; (n = std::fread(chunk, 1, sizeof chunk, peer)) > 0;)
-            rgb.append(chunk, n);
-        pclose(peer);
-
-        std::FILE* file = std::fopen(host.c_str(), "rb");
-        std::string bytes;
-        for (size_t n; (n = std::fread(chunk, 1, sizeof chunk, file)) > 0;)
-            bytes.append(chunk, n);
-        std::fclose(file);
-        open("CORPUS.TGA", bytes);
+        const std::string rgb = testing_support::imageMagickRgb(host);
+        open("CORPUS.TGA", testing_support::readFile(host));
         if (image.type() != TargaType) {
             image.close();
             continue;
