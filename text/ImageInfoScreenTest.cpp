@@ -5,6 +5,7 @@
 #include "driver/Run.h"
 #include "image/Image.h"
 #include "pc/Machine.h"
+#include "tests/support/ImageFiles.h"
 #include "tests/support/MachineFixture.h"
 #include "text/TextConsole.h"
 #include "video/Video.h"
@@ -18,23 +19,13 @@ namespace {
 
 constexpr int MonoColumns = 80;
 
-void putWord(std::string& bytes, unsigned value)
-{
-    bytes.push_back(char(value & 0xFF));
-    bytes.push_back(char(value >> 8 & 0xFF));
-}
+using testing_support::le16;
 
 /// An uncompressed 24-bit Targa of grey pixels.
 std::string targa(uint16_t width, uint16_t height)
 {
-    std::string bytes(18, '\0');
-    bytes[2] = 2;
-    bytes[12] = char(width), bytes[13] = char(width >> 8);
-    bytes[14] = char(height), bytes[15] = char(height >> 8);
-    bytes[16] = 24;
-    bytes[17] = 0x20;
-    bytes.append(size_t(width) * height * 3, '\x40');
-    return bytes;
+    return testing_support::targaHeader(width, height, 24, 0x20) +
+           std::string(size_t(width) * height * 3, '\x40');
 }
 
 /// An ORX file: the header (animations add a frame count), an optional
@@ -42,14 +33,9 @@ std::string targa(uint16_t width, uint16_t height)
 std::string orx(uint8_t version, uint8_t compression, uint16_t width, uint16_t height,
                 int16_t depth, const std::string& body)
 {
-    std::string bytes = "ORMIX";
-    bytes.push_back(char(version));
-    bytes.push_back(char(compression));
-    putWord(bytes, width);
-    putWord(bytes, height);
-    putWord(bytes, uint16_t(depth));
+    std::string bytes = testing_support::orxHeader(version, compression, width, height, depth);
     if (version >= 100)
-        putWord(bytes, 12); // frames
+        bytes += le16(12); // frames
     if (depth == 256)
         bytes.append(768, '\x10');
     return bytes + body;
