@@ -7,9 +7,6 @@
 
 #include <gtest/gtest.h>
 
-#include <fstream>
-#include <iterator>
-
 namespace host {
 namespace {
 
@@ -36,8 +33,7 @@ void runWithSound(PictureHost::Setup setup, std::vector<std::string> arguments)
 /// The 16-bit samples of a mono WAV file written by writeWav.
 std::vector<int16_t> readWav(const std::string& path)
 {
-    std::ifstream file(path, std::ios::binary);
-    const std::string bytes((std::istreambuf_iterator<char>(file)), {});
+    const std::string bytes = testing_support::readFile(path);
     std::vector<int16_t> samples;
     if (bytes.size() < 44 || bytes.compare(0, 4, "RIFF") != 0 ||
         bytes.compare(8, 8, "WAVEfmt ") != 0)
