@@ -145,8 +145,7 @@ TEST_F(ConvertJob, EveryOptionCombinationGivesOutputsThatReadBackAsTheirSources)
             name += option + " ";
         SCOPED_TRACE("options: " + name);
         TempDir run;
-        pc::MachineConfig settings;
-        settings.currentDirectory = run.path();
+        pc::MachineConfig settings = testing_support::inDirectory(run);
         pc::Machine m(settings);
         for (const auto& entry : fs::directory_iterator(samplesDir))
             fs::copy_file(entry.path(), fs::path(run.path()) / entry.path().filename());
@@ -285,8 +284,7 @@ TEST_F(ConvertJob, TheBoxShowsSourceAndDestinationFacts)
     }
 
     TempDir other;
-    pc::MachineConfig settings;
-    settings.currentDirectory = other.path();
+    pc::MachineConfig settings = testing_support::inDirectory(other);
     pc::Machine m(settings);
     fs::copy_file(samplesDir / "ROSE.TGA", fs::path(other.path()) / "ROSE.TGA");
     ASSERT_EQ(runQuarvix(m, {"/CONV", "ROSE.TGA", "/COLORS:256", "/COMP:NONE"}), 0);

@@ -44,8 +44,7 @@ class ListJobTest : public ::testing::Test {
 protected:
     pc::MachineConfig config() const
     {
-        pc::MachineConfig config;
-        config.currentDirectory = directory_.path();
+        pc::MachineConfig config = testing_support::inDirectory(directory_);
         config.driveRoot = directory_.path();
         return config;
     }

@@ -134,8 +134,7 @@ class ViewJob : public testing::Test {
 protected:
     int run(std::vector<std::string> arguments, pc::BoardKind board = pc::BoardKind::Et4000WithVesa)
     {
-        pc::MachineConfig config;
-        config.currentDirectory = directory.path();
+        pc::MachineConfig config = testing_support::inDirectory(directory);
         config.board = board;
         machine = std::make_unique<pc::Machine>(config);
         machine->setHost(&host);

@@ -76,8 +76,7 @@ protected:
     /// returns the report's rows (trailing blanks dropped) at the wait.
     std::vector<std::string> report(std::vector<std::string> arguments)
     {
-        pc::MachineConfig config;
-        config.currentDirectory = directory.path();
+        pc::MachineConfig config = testing_support::inDirectory(directory);
         config.monoAdapter = true;
         machine = std::make_unique<pc::Machine>(config);
         machine->setHost(&host);
@@ -212,8 +211,7 @@ TEST(ImageInfoScreenDirect, UnknownAdapterAndColourCodeAndTheConsoleGoesBackToCo
 {
     testing_support::TempDir directory;
     directory.write("A.TGA", targa(3, 2));
-    pc::MachineConfig config;
-    config.currentDirectory = directory.path();
+    pc::MachineConfig config = testing_support::inDirectory(directory);
     config.monoAdapter = true;
     pc::Machine machine(config);
     const int status = machine.runProgram([&](pc::Pc& pc) {

@@ -27,8 +27,7 @@ protected:
         machine.reset();
         directory.write("PIC.TGA",
                         testing_support::targaHeader(pictureWidth, pictureHeight, 24, 0));
-        pc::MachineConfig config;
-        config.currentDirectory = directory.path();
+        pc::MachineConfig config = testing_support::inDirectory(directory);
         machine = std::make_unique<pc::Machine>(config);
         reporter = std::make_unique<ErrorReporter>(machine->pc().process);
         video = std::make_unique<Video>(machine->pc(), *reporter);

@@ -35,8 +35,7 @@ private:
     static pc::MachineConfig configIn(const TempDir& dir,
                                       std::function<void(pc::MachineConfig&)> adjust)
     {
-        pc::MachineConfig config;
-        config.currentDirectory = dir.path();
+        pc::MachineConfig config = inDirectory(dir);
         if (adjust)
             adjust(config);
         return config;

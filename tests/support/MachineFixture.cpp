@@ -43,6 +43,13 @@ std::string TempDir::write(const std::string& relative, const std::string& bytes
     return file.string();
 }
 
+pc::MachineConfig inDirectory(const TempDir& dir)
+{
+    pc::MachineConfig config;
+    config.currentDirectory = dir.path();
+    return config;
+}
+
 std::string TempDir::read(const std::string& relative) const
 {
     return readFile((std::filesystem::path(path_) / relative).string());

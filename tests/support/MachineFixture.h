@@ -33,4 +33,7 @@ private:
     std::string path_;
 };
 
+/// Settings of a machine whose current directory is `dir`; the rest are defaults.
+pc::MachineConfig inDirectory(const TempDir& dir);
+
 } // namespace testing_support
