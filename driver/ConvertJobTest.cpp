@@ -6,6 +6,7 @@
 #include "pc/Machine.h"
 #include "tests/support/ImageFixture.h"
 #include "tests/support/MachineFixture.h"
+#include "tests/support/ScreenRows.h"
 #include "tests/support/Shell.h"
 
 #include <gtest/gtest.h>
@@ -53,14 +54,10 @@ protected:
             fs::copy_file(samplesDir / name, fs::path(dir.path()) / name);
     }
 
-    /// The rows of the colour screen that contain `text`.
+    /// True when some row of the colour screen holds `text`.
     bool screenHas(const std::string& text) const
     {
-        for (uint8_t row = 0; row < machine.rows(); ++row) {
-            if (machine.rowText(row).find(text) != std::string::npos)
-                return true;
-        }
-        return false;
+        return testing_support::screenShows(machine, text);
     }
 
     /// The lines of a picture as the program's reader delivers them, in the
@@ -221,11 +218,7 @@ TEST_F(ConvertJob, EveryOptionCombinationGivesOutputsThatReadBackAsTheirSources)
 
         // The summary of the run.
         auto shows = [&m](const std::string& text) {
-            for (uint8_t row = 0; row < m.rows(); ++row) {
-                if (m.rowText(row).find(text) != std::string::npos)
-                    return true;
-            }
-            return false;
+            return testing_support::screenShows(m, text);
         };
         EXPECT_TRUE(shows("Number of Files: 5"));
         EXPECT_TRUE(shows("Original Size  : " + std::to_string(sourceSize)));

@@ -4,6 +4,7 @@
 #include "pc/Machine.h"
 #include "tests/support/ImageFiles.h"
 #include "tests/support/MachineFixture.h"
+#include "tests/support/ScreenRows.h"
 
 #include <gtest/gtest.h>
 
@@ -56,8 +57,7 @@ protected:
         std::vector<std::string> rows;
         bool inList = false;
         for (uint8_t row = 0; row < machine.rows(); ++row) {
-            std::string text = machine.rowText(row);
-            text.erase(text.find_last_not_of(' ') + 1);
+            const std::string text = testing_support::trimmed(machine.rowText(row));
             if (inList && text.empty())
                 break;
             if (inList)

@@ -17,12 +17,7 @@ using testing_support::TempDir;
 
 namespace {
 
-std::string trimmed(std::string text)
-{
-    while (!text.empty() && text.back() == ' ')
-        text.pop_back();
-    return text;
-}
+using testing_support::trimmed;
 
 /// The banner ends on row 5 when the cursor starts at the top left; the
 /// entry's own messages start on row 7 at the 56-column margin.

@@ -7,6 +7,7 @@
 #include "pc/Machine.h"
 #include "tests/support/ImageFiles.h"
 #include "tests/support/MachineFixture.h"
+#include "tests/support/ScreenRows.h"
 #include "text/TextConsole.h"
 #include "video/Video.h"
 
@@ -63,12 +64,7 @@ public:
     std::vector<bool> allInAttribute07;
 };
 
-std::string trimmed(std::string row)
-{
-    while (!row.empty() && row.back() == ' ')
-        row.pop_back();
-    return row;
-}
+using testing_support::trimmed;
 
 class ImageInfoScreen : public testing::Test {
 protected:
