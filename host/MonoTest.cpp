@@ -5,6 +5,7 @@
 #include "host/PictureHost.h"
 #include "tests/support/HostFakes.h"
 #include "tests/support/MachineFixture.h"
+#include "tests/support/PictureHostRun.h"
 
 #include <gtest/gtest.h>
 
@@ -16,7 +17,6 @@ namespace host {
 namespace {
 
 using testing_support::readFile;
-using testing_support::runQuarvix;
 using testing_support::TempDir;
 
 /// A whole 80 x 25 screen beginning with `text`; the cells after it are zeros.
@@ -65,11 +65,7 @@ TEST(Mono, FileHoldsEachPicturesReportAndTheLastScreen)
     pc::MachineConfig config;
     config.monoAdapter = true;
     config.currentDirectory = QUARVIX_SOURCE_DIR "/samples";
-    pc::Machine machine(config);
-    PictureHost host(setup, &watcher);
-    machine.setHost(&host);
-    runQuarvix(machine, {"RO*.TGA", "/MONO", "/SOUND:-"});
-    host.finish(machine);
+    testing_support::runWithPictureHost(setup, config, {"RO*.TGA", "/MONO", "/SOUND:-"}, &watcher);
 
     ASSERT_EQ(watcher.seen.size(), 1u);
     EXPECT_EQ(watcher.seen[0], watcher.wanted[0]);

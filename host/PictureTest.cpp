@@ -5,6 +5,7 @@
 #include "host/PictureHost.h"
 #include "tests/support/HostFakes.h"
 #include "tests/support/MachineFixture.h"
+#include "tests/support/PictureHostRun.h"
 
 #include <gtest/gtest.h>
 
@@ -14,7 +15,6 @@
 namespace host {
 namespace {
 
-using testing_support::runQuarvix;
 using testing_support::TempDir;
 
 using testing_support::fakeEnvironment;
@@ -126,11 +126,7 @@ std::string terminalOutput(const std::vector<std::string>& arguments,
     setup.terminalFd = -1;
     pc::MachineConfig config;
     config.currentDirectory = directory;
-    pc::Machine machine(config);
-    PictureHost host(setup, nullptr);
-    machine.setHost(&host);
-    runQuarvix(machine, arguments);
-    host.finish(machine);
+    testing_support::runWithPictureHost(setup, config, arguments);
     return written;
 }
 

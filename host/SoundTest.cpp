@@ -4,13 +4,13 @@
 #include "host/Sound.h"
 #include "host/PictureHost.h"
 #include "tests/support/MachineFixture.h"
+#include "tests/support/PictureHostRun.h"
 
 #include <gtest/gtest.h>
 
 namespace host {
 namespace {
 
-using testing_support::runQuarvix;
 using testing_support::TempDir;
 
 const std::string Samples = QUARVIX_SOURCE_DIR "/samples";
@@ -20,14 +20,7 @@ void runWithSound(PictureHost::Setup setup, std::vector<std::string> arguments)
 {
     pc::MachineConfig config;
     config.currentDirectory = Samples;
-    pc::Machine machine(config);
-    {
-        PictureHost host(std::move(setup), nullptr);
-        machine.setHost(&host);
-        runQuarvix(machine, std::move(arguments));
-        host.finish(machine);
-        machine.setHost(nullptr);
-    }
+    testing_support::runWithPictureHost(std::move(setup), config, std::move(arguments));
 }
 
 /// The 16-bit samples of a mono WAV file written by writeWav.
