@@ -265,9 +265,7 @@ const std::vector<Case> cases = {
      "Unknown Image Format", -1},
 };
 
-class IdentifyTest : public testing_support::ImageFixture {
-protected:
-};
+class IdentifyTest : public testing_support::ImageFixture {};
 
 TEST_F(IdentifyTest, HandMadeHeaders)
 {
