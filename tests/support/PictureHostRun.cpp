@@ -1,4 +1,5 @@
 // tests/support/PictureHostRun.cpp
+// Runs the program behind the picture host on a fresh machine.
 #include "tests/support/PictureHostRun.h"
 
 #include "tests/support/MachineFixture.h"

@@ -1,4 +1,5 @@
 // tests/support/Shell.cpp
+// Runs shell commands for the tests and quotes their words.
 #include "tests/support/Shell.h"
 
 #include <cstdio>

@@ -1,4 +1,5 @@
 // tests/support/Tmux.cpp
+// Drives a tmux server of the test's own through its command line.
 #include "tests/support/Tmux.h"
 
 #include "tests/support/Shell.h"
