@@ -1,4 +1,5 @@
 // tests/support/MachineFixture.cpp
+// The program run on a headless machine, and the temporary directories and files tests use.
 #include "tests/support/MachineFixture.h"
 
 #include "driver/Program.h"
