@@ -7,25 +7,26 @@
 #include <cstring>
 #include <new>
 
+void BlockList::allocationFailed() const
+{
+    if (failure_)
+        failure_();
+    std::abort();
+}
+
 uint8_t* BlockList::allocateBlock(uint16_t size)
 {
     auto* block = new (std::nothrow) uint8_t[size == 0 ? 1 : size];
-    if (!block) {
-        if (failure_)
-            failure_();
-        std::abort();
-    }
+    if (!block)
+        allocationFailed();
     return block;
 }
 
 BlockNode* BlockList::append(const uint8_t* bytes, uint16_t count)
 {
     auto* node = new (std::nothrow) BlockNode;
-    if (!node) {
-        if (failure_)
-            failure_();
-        std::abort();
-    }
+    if (!node)
+        allocationFailed();
     node->prev = tail_;
     node->next = nullptr;
     node->size = count;

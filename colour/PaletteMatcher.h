@@ -1,11 +1,12 @@
 // colour/PaletteMatcher.h
-// Nearest palette colour for a true colour: exact match first, then a full
-// scan whose answer moves to the head of the list.
+// Nearest palette colour for a true colour: exact match first, then the
+// nearest entry, which moves to the head of the list.
 #pragma once
 
 #include "colour/BlockList.h"
 
 #include <cstdint>
+#include <memory>
 
 /// The 5-byte block of one palette colour: 6-bit green, red, blue, then the
 /// palette index as a little-endian word.
@@ -17,6 +18,12 @@ struct PaletteEntry {
     uint8_t indexHigh = 0;
 };
 
+/// Keeps one list node per palette colour. A query answers the first entry
+/// from the head with the key's colour, without reordering; failing that, the
+/// entry with the smallest sum of absolute channel differences, ties going to
+/// the entry nearest the head, and that entry moves to the head. Either way
+/// the answer's node becomes current. The list may be read; only `load` and
+/// the queries change it, as the matcher keeps tables that follow its order.
 class PaletteMatcher : public BlockList {
 public:
     /// Replaces the list with `count` colours of `palette` (3 bytes each,
@@ -29,8 +36,45 @@ public:
     uint16_t colorCount() const { return colorCount_; }
 
 private:
+    // The list changes only through `load` and the queries.
+    using BlockList::append;
+    using BlockList::clearList;
+    using BlockList::moveCurrentToFront;
+    using BlockList::removeCurrent;
+    using BlockList::replaceCurrent;
+
+    /// What the matcher keeps of one palette index beside its colour.
+    struct Slot {
+        BlockNode* node = nullptr;
+        /// When a query last moved the entry to the head, counted in moves
+        /// since `load`; 0 when it never moved.
+        uint64_t moved = 0;
+    };
+
     uint8_t nearest(const uint8_t key[3]);
+    uint32_t answerFor(const uint8_t key[3]);
+    uint32_t scan(const uint8_t key[3]);
+    uint32_t keepTies(uint32_t count);
+    template <typename T> std::unique_ptr<T[]> allocateArray(size_t count);
 
     uint16_t colorCount_ = 0;
     PaletteEntry scratch_;
+
+    uint16_t entries_ = 0;              ///< entries in the list: colorCount_ once `load` is done
+    uint32_t capacity_ = 0;             ///< entries the arrays below have room for
+    std::unique_ptr<Slot[]> slots_;     ///< by palette index
+    std::unique_ptr<uint8_t[]> planes_; ///< capacity_ greens, reds, then blues
+    std::unique_ptr<uint16_t[]> distances_;  ///< work space of `scan`
+    std::unique_ptr<uint16_t[]> candidates_; ///< work space of `scan`
+    uint64_t moves_ = 0;                     ///< moves to the head since `load`
+
+    /// Per key (green << 12 | red << 6 | blue): 0 until the key is first
+    /// asked for, then what `scan` found. Allocated by the first query.
+    std::unique_ptr<uint32_t[]> answers_;
+    bool answersUsed_ = false; ///< answers_ holds answers of this load
+    /// Groups of equally near entries, each a count, then the palette
+    /// indices in ascending order.
+    std::unique_ptr<uint16_t[]> ties_;
+    uint32_t tiesUsed_ = 0;
+    uint32_t tiesCapacity_ = 0;
 };

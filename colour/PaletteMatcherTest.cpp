@@ -1,9 +1,14 @@
 // colour/PaletteMatcherTest.cpp
-// Nearest-colour answers, including how earlier queries decide later ties.
+// Nearest-colour answers, including how earlier queries decide later ties, and
+// the same answers and list order as a plain walk of the list.
 #include "colour/PaletteMatcher.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <array>
+#include <cstring>
+#include <random>
 #include <vector>
 
 namespace {
@@ -17,12 +22,18 @@ std::vector<uint8_t> palette(std::initializer_list<std::array<uint8_t, 3>> colou
     return bytes;
 }
 
+/// The palette index of a node's entry.
+int indexOf(const BlockNode* node)
+{
+    return node->data[3] | node->data[4] << 8;
+}
+
 /// The palette indices from head to tail.
-std::vector<int> order(const PaletteMatcher& matcher)
+std::vector<int> order(const BlockList& matcher)
 {
     std::vector<int> indices;
     for (const BlockNode* node = matcher.head(); node; node = node->next)
-        indices.push_back(node->data[3] | node->data[4] << 8);
+        indices.push_back(indexOf(node));
     return indices;
 }
 
@@ -88,6 +99,191 @@ TEST(PaletteMatcher, FifteenBitKeysAreEvenAndIgnoreBit15)
     EXPECT_EQ(matcher.nearest15(colour), 1);
     EXPECT_EQ(matcher.nearest15(uint16_t(colour | 0x8000)), 1);
     EXPECT_EQ(order(matcher), (std::vector<int>{1, 0}));
+}
+
+/// The matcher as first written, walking the list for every query: the one
+/// under test must answer and order its list exactly as this does.
+class ReferenceMatcher : public BlockList {
+public:
+    void load(const uint8_t* palette, uint16_t count)
+    {
+        clearList();
+        for (uint16_t i = 0; i < count; ++i) {
+            const uint8_t entry[5] = {palette[3 * i], palette[3 * i + 1], palette[3 * i + 2],
+                                      uint8_t(i), uint8_t(i >> 8)};
+            append(entry, sizeof entry);
+        }
+    }
+
+    uint8_t nearest24(uint8_t green, uint8_t red, uint8_t blue)
+    {
+        const uint8_t key[3] = {uint8_t(green >> 2), uint8_t(red >> 2), uint8_t(blue >> 2)};
+        return nearest(key);
+    }
+
+    uint8_t nearest15(uint16_t colour)
+    {
+        const uint8_t key[3] = {uint8_t(((colour >> 5) & 31) * 2),
+                                uint8_t(((colour >> 10) & 31) * 2), uint8_t((colour & 31) * 2)};
+        return nearest(key);
+    }
+
+private:
+    uint8_t nearest(const uint8_t key[3])
+    {
+        if (BlockNode* exact = find(key, 3))
+            return exact->data[3];
+        uint16_t best = 65535;
+        uint8_t result = 0;
+        BlockNode* chosen = nullptr;
+        for (BlockNode* node = rewind(); node; node = step()) {
+            uint16_t distance = 0;
+            for (int channel = 0; channel < 3; ++channel)
+                distance += uint16_t(std::abs(node->data[channel] - key[channel]));
+            if (distance < best) {
+                best = distance;
+                result = node->data[3];
+                chosen = node;
+            }
+        }
+        setCurrent(chosen);
+        moveCurrentToFront();
+        return result;
+    }
+};
+
+/// Internal palette 0: a 6 x 6 x 6 cube of levels 0, 10, ..., 50, then greys 0
+/// to 39, so that greys 0 to 30 appear twice and many keys lie between
+/// equally near entries.
+std::vector<uint8_t> colourCube()
+{
+    std::vector<uint8_t> bytes;
+    for (int entry = 0; entry < 216; ++entry)
+        bytes.insert(bytes.end(), {uint8_t(10 * (entry / 6 % 6)), uint8_t(10 * (entry / 36)),
+                                   uint8_t(10 * (entry % 6))});
+    for (int grey = 0; grey < 40; ++grey)
+        bytes.insert(bytes.end(), {uint8_t(grey), uint8_t(grey), uint8_t(grey)});
+    return bytes;
+}
+
+std::vector<uint8_t> greyRamp()
+{
+    std::vector<uint8_t> bytes;
+    for (int grey = 0; grey < 64; ++grey)
+        bytes.insert(bytes.end(), {uint8_t(grey), uint8_t(grey), uint8_t(grey)});
+    return bytes;
+}
+
+/// `count` colours, about a quarter of them repeating an earlier colour. The
+/// rest lie on a coarse grid (so that ties are common), a few beyond 6 bits as
+/// palette files may hold; or, when `bright`, all far from every key.
+std::vector<uint8_t> randomPalette(std::mt19937& random, uint16_t count, bool bright)
+{
+    std::vector<uint8_t> bytes;
+    for (uint16_t i = 0; i < count; ++i) {
+        if (i > 0 && random() % 4 == 0) {
+            const size_t earlier = 3 * (random() % i);
+            bytes.insert(bytes.end(), bytes.begin() + earlier, bytes.begin() + earlier + 3);
+            continue;
+        }
+        const unsigned step = random() % 2 == 0 ? 8 : 3;
+        for (int channel = 0; channel < 3; ++channel) {
+            if (bright)
+                bytes.push_back(uint8_t(255 - random() % 3));
+            else if (random() % 32 == 0)
+                bytes.push_back(uint8_t(random()));
+            else
+                bytes.push_back(uint8_t(step * (random() % (64 / step))));
+        }
+    }
+    return bytes;
+}
+
+/// Loads `palette` into both matchers, then puts the same `queries` to both:
+/// 24-bit and 15-bit colours, at random, near palette colours or repeated.
+/// Fails at the first answer, list order or current node that differs.
+void compare(PaletteMatcher& matcher, ReferenceMatcher& reference,
+             const std::vector<uint8_t>& palette, std::mt19937& random, int queries)
+{
+    const auto count = uint16_t(palette.size() / 3);
+    matcher.load(palette.data(), count);
+    reference.load(palette.data(), count);
+    ASSERT_EQ(order(matcher), order(reference));
+    ASSERT_EQ(matcher.colorCount(), count);
+
+    std::array<uint8_t, 3> last{};
+    for (int query = 0; query < queries; ++query) {
+        std::array<uint8_t, 3> colour; // 8-bit green, red, blue
+        const unsigned kind = random() % 8;
+        if (kind < 2 || count == 0) {
+            for (uint8_t& channel : colour)
+                channel = uint8_t(random());
+        } else if (kind < 6) {
+            const uint8_t* entry = &palette[3 * (random() % count)];
+            const int spread = kind == 2 ? 4 : 24; // 4: the entry's own colour
+            for (int channel = 0; channel < 3; ++channel) {
+                const int near = entry[channel] * 4 + int(random() % spread) - (spread - 4) / 2;
+                colour[channel] = uint8_t(std::clamp(near, 0, 255));
+            }
+        } else {
+            colour = last;
+        }
+        last = colour;
+
+        uint8_t answer = 0, expected = 0;
+        const bool fifteen = random() % 3 == 0;
+        if (fifteen) {
+            const auto word = uint16_t((random() & 0x8000) | (colour[1] >> 3) << 10 |
+                                       (colour[0] >> 3) << 5 | colour[2] >> 3);
+            answer = matcher.nearest15(word);
+            expected = reference.nearest15(word);
+        } else {
+            answer = matcher.nearest24(colour[0], colour[1], colour[2]);
+            expected = reference.nearest24(colour[0], colour[1], colour[2]);
+        }
+        const auto currentIndex = [](const BlockList& list) {
+            return list.currentNode() ? indexOf(list.currentNode()) : -1;
+        };
+        if (answer != expected || order(matcher) != order(reference) ||
+            currentIndex(matcher) != currentIndex(reference)) {
+            FAIL() << "query " << query << (fifteen ? " (15-bit)" : " (24-bit)") << " of colour "
+                   << int(colour[0]) << ", " << int(colour[1]) << ", " << int(colour[2])
+                   << ": answered " << int(answer) << ", expected " << int(expected);
+        }
+    }
+}
+
+TEST(PaletteMatcher, AnswersAndOrdersAsAWalkOfTheListOnInternalPalettes)
+{
+    const std::vector<uint8_t> palettes[] = {colourCube(), greyRamp()};
+    std::mt19937 random(1234);
+    PaletteMatcher matcher;
+    ReferenceMatcher reference;
+    // Reloads in between, of the same palette or the other one.
+    for (int round = 0; round < 12; ++round) {
+        SCOPED_TRACE("round " + std::to_string(round));
+        compare(matcher, reference, palettes[random() % 2], random, 6000);
+        if (HasFatalFailure())
+            return;
+    }
+}
+
+TEST(PaletteMatcher, AnswersAndOrdersAsAWalkOfTheListOnRandomPalettes)
+{
+    std::mt19937 random(5678);
+    PaletteMatcher matcher;
+    ReferenceMatcher reference;
+    for (int round = 0; round < 40; ++round) {
+        // Sizes around 256 and 64, a few tiny or empty, and some beyond 256.
+        const uint16_t sizes[] = {256, 256, 64, uint16_t(random() % 4), uint16_t(random() % 320)};
+        const std::vector<uint8_t> palette =
+            randomPalette(random, sizes[random() % 5], round % 8 == 7);
+        SCOPED_TRACE("round " + std::to_string(round) + ", " + std::to_string(palette.size() / 3) +
+                     " colours");
+        compare(matcher, reference, palette, random, 3000);
+        if (HasFatalFailure())
+            return;
+    }
 }
 
 } // namespace

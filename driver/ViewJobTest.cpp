@@ -340,6 +340,8 @@ TEST_F(ViewJob, AnimationOpcodesMoveThePen)
          skipOp(99) + drawOp(0x1111) + drawOp(0x2222),
          {{99, 0, 0x1111}, {0, 1, 0x2222}}},
         {"nothing below the animation", 100, skipOp(300) + drawOp(0x1111) + skipOp(65535), {}},
+        {"the column is a 16-bit number", 100, skipOp(90) + skipOp(65500) + drawOp(0x1111),
+         {{54, 0, 0x1111}}},
         {"width 0 draws nothing", 0, drawOp(0x1111) + skipOp(5) + drawOp(0x2222), {}},
         {"an operand cut short",
          100,
