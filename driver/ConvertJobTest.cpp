@@ -400,6 +400,18 @@ TEST_F(ConvertJob, AWriteErrorKeepsTheEarlierFileAndEndsWithStatusOne)
     EXPECT_EQ(snapshot(dir.path()), before); // no partial file left, the earlier one intact
 }
 
+TEST_F(ConvertJob, ADestinationThatCannotBeOpenedForWritingEndsWithStatusOne)
+{
+    // A directory in the destination's place can no more be written than a
+    // read-only file (which the superuser may write, so it is not used here).
+    copySamples({"SUNSET.TGA"});
+    fs::create_directory(fs::path(dir.path()) / "SUNSET.ORX");
+    const auto before = snapshot(dir.path());
+    EXPECT_EQ(runQuarvix(machine, {"/CONV", "SUNSET.TGA"}), 1);
+    EXPECT_TRUE(screenHas("Fatal Error: Could not open destination file!"));
+    EXPECT_EQ(snapshot(dir.path()), before);
+}
+
 TEST_F(ConvertJob, OutputPathsLongerThan79CharactersWork)
 {
     const std::string deep = "a-directory-with-a-long-name/and-another-one-below-it/"

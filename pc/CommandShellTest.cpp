@@ -109,9 +109,19 @@ TEST_F(CommandShellTest, ComspecProgramGetsSlashCAndTheLineUnchanged)
     pc::CommandShell shell(files_, script);
     EXPECT_EQ(shell.run("DESCRIBE \"C:\\A B.TGA\" \"x $HOME; y\""), 3);
     EXPECT_EQ(readFile(script + ".out"), "[/C][DESCRIBE \"C:\\A B.TGA\" \"x $HOME; y\"]");
+}
 
-    pc::CommandShell missing(files_, directory_.path() + "/no-such-program");
-    EXPECT_EQ(missing.run("DESCRIBE A.TGA \"x\""), -1);
+TEST_F(CommandShellTest, ComspecThatNamesNoProgramLeavesDescribeToTheBuiltInCommands)
+{
+    directory_.write("A.TGA", "x");
+    const std::string notExecutable = directory_.write("plain.txt", "text");
+    for (const std::string& comspec : {directory_.path() + "/no-such-program", notExecutable,
+                                       directory_.path(), std::string("C:\\COMMAND.COM")}) {
+        SCOPED_TRACE(comspec);
+        pc::CommandShell shell(files_, comspec);
+        EXPECT_EQ(shell.run("DESCRIBE A.TGA \"Targa [1x1x16.8m]\""), 0);
+        EXPECT_EQ(descriptions(), "A.TGA Targa [1x1x16.8m]\r\n");
+    }
 }
 
 } // namespace
