@@ -6,7 +6,9 @@
 #include "image/Image.h"
 #include "text/ConversionBox.h"
 
+#include <cerrno>
 #include <cstdio>
+#include <fcntl.h>
 #include <filesystem>
 #include <string>
 #include <system_error>
@@ -132,6 +134,18 @@ private:
     std::string hostPath_;
 };
 
+/// Whether an existing file of this name could be opened for writing, as
+/// opening it in place would (a directory or a read-only file cannot); a
+/// missing file can be created. Nothing is truncated or created here.
+bool writableInPlace(const std::string& hostPath)
+{
+    const int descriptor = ::open(hostPath.c_str(), O_WRONLY | O_CLOEXEC | O_NONBLOCK);
+    if (descriptor < 0)
+        return errno == ENOENT;
+    ::close(descriptor);
+    return true;
+}
+
 /// Whether the two DOS paths name one and the same existing host file.
 bool sameFile(pc::Pc& pc, const std::string& first, const std::string& second)
 {
@@ -166,7 +180,7 @@ void convertFile(Run& run, const std::string& sourcePath, const std::string& out
     // The output is written beside the destination and put in its place only
     // when complete, so that a failed write leaves an earlier file intact.
     TemporaryOutput temporary;
-    if (!temporary.create(run.pc, outputPath))
+    if (!writableInPlace(run.pc.dos.hostPath(outputPath)) || !temporary.create(run.pc, outputPath))
         run.reporter.raise(1, nullptr, 0, "Could not open destination file!\n");
     destination.setFileName(temporary.dosPath());
     if (!destination.open(OpenForWriting))

@@ -4,7 +4,10 @@
 // ends one file, and the failures that end the run.
 #include "image/Image.h"
 #include "pc/Machine.h"
+#include "tests/support/ImageFixture.h"
 #include "tests/support/MachineFixture.h"
+#include "tests/support/ScreenRows.h"
+#include "tests/support/Shell.h"
 
 #include <gtest/gtest.h>
 
@@ -12,9 +15,7 @@
 #include <csignal>
 #include <cstdlib>
 #include <filesystem>
-#include <fstream>
 #include <map>
-#include <sstream>
 #include <string>
 #include <sys/resource.h>
 #include <vector>
@@ -22,18 +23,14 @@
 namespace {
 
 namespace fs = std::filesystem;
+using testing_support::bytesPerPixel;
+using testing_support::lineBytes;
+using testing_support::lineOf;
+using testing_support::readFile;
 using testing_support::runQuarvix;
 using testing_support::TempDir;
 
 const fs::path samplesDir = fs::path(QUARVIX_SOURCE_DIR) / "samples";
-
-std::string readFile(const fs::path& path)
-{
-    std::ifstream in(path, std::ios::binary);
-    std::stringstream content;
-    content << in.rdbuf();
-    return content.str();
-}
 
 /// Every file below a directory with its bytes.
 std::map<std::string, std::string> snapshot(const fs::path& dir)
@@ -44,15 +41,8 @@ std::map<std::string, std::string> snapshot(const fs::path& dir)
     return files;
 }
 
-class ConvertJob : public ::testing::Test {
+class ConvertJob : public testing_support::ImageFixture {
 protected:
-    pc::MachineConfig config() const
-    {
-        pc::MachineConfig settings;
-        settings.currentDirectory = dir.path();
-        return settings;
-    }
-
     void copySamples(std::initializer_list<const char*> names = {})
     {
         if (names.size() == 0) {
@@ -64,14 +54,10 @@ protected:
             fs::copy_file(samplesDir / name, fs::path(dir.path()) / name);
     }
 
-    /// The rows of the colour screen that contain `text`.
+    /// True when some row of the colour screen holds `text`.
     bool screenHas(const std::string& text) const
     {
-        for (uint8_t row = 0; row < machine.rows(); ++row) {
-            if (machine.rowText(row).find(text) != std::string::npos)
-                return true;
-        }
-        return false;
+        return testing_support::screenShows(machine, text);
     }
 
     /// The lines of a picture as the program's reader delivers them, in the
@@ -85,22 +71,11 @@ protected:
         if (depth)
             *depth = image.depth();
         std::vector<std::string> lines;
-        while (image.readLine()) {
-            const LineBuffer& line = image.depth() == Depth8    ? image.line8()
-                                     : image.depth() == Depth15 ? image.line15()
-                                                                : image.line24();
-            const size_t bytes = image.depth() == Depth8 ? 1 : image.depth() == Depth15 ? 2 : 3;
-            lines.emplace_back(reinterpret_cast<const char*>(line.pixels.get()),
-                               line.count * bytes);
-        }
+        const size_t bytes = bytesPerPixel(image.depth());
+        while (image.readLine())
+            lines.push_back(lineBytes(lineOf(image, bytes), bytes));
         return lines;
     }
-
-    TempDir dir;
-    pc::Machine machine{config()};
-    ErrorReporter reporter{machine.pc().process};
-    ColourCaches caches;
-    ImageContext context{machine.pc(), reporter, caches};
 };
 
 /// A 24-bit line reduced to 15-bit pixels: each channel divided by 8.
@@ -167,8 +142,7 @@ TEST_F(ConvertJob, EveryOptionCombinationGivesOutputsThatReadBackAsTheirSources)
             name += option + " ";
         SCOPED_TRACE("options: " + name);
         TempDir run;
-        pc::MachineConfig settings;
-        settings.currentDirectory = run.path();
+        pc::MachineConfig settings = testing_support::inDirectory(run);
         pc::Machine m(settings);
         for (const auto& entry : fs::directory_iterator(samplesDir))
             fs::copy_file(entry.path(), fs::path(run.path()) / entry.path().filename());
@@ -211,14 +185,9 @@ TEST_F(ConvertJob, EveryOptionCombinationGivesOutputsThatReadBackAsTheirSources)
                 image->setFileName(file);
                 ASSERT_TRUE(image->open(OpenForReading));
                 image->identify();
-                while (image->readLine()) {
-                    const LineBuffer& line = image == &from             ? image->line24()
-                                             : image->depth() == Depth8 ? image->line8()
-                                                                        : image->line15();
-                    const size_t size = image == &from ? 3 : image->depth() == Depth8 ? 1 : 2;
-                    lines->emplace_back(reinterpret_cast<const char*>(line.pixels.get()),
-                                        line.count * size);
-                }
+                const size_t size = image == &from ? 3 : image->depth() == Depth8 ? 1 : 2;
+                while (image->readLine())
+                    lines->push_back(lineBytes(lineOf(*image, size), size));
             }
             EXPECT_EQ(in.depth(), c.depth);
             EXPECT_EQ(in.width(), from.width());
@@ -249,11 +218,7 @@ TEST_F(ConvertJob, EveryOptionCombinationGivesOutputsThatReadBackAsTheirSources)
 
         // The summary of the run.
         auto shows = [&m](const std::string& text) {
-            for (uint8_t row = 0; row < m.rows(); ++row) {
-                if (m.rowText(row).find(text) != std::string::npos)
-                    return true;
-            }
-            return false;
+            return testing_support::screenShows(m, text);
         };
         EXPECT_TRUE(shows("Number of Files: 5"));
         EXPECT_TRUE(shows("Original Size  : " + std::to_string(sourceSize)));
@@ -312,8 +277,7 @@ TEST_F(ConvertJob, TheBoxShowsSourceAndDestinationFacts)
     }
 
     TempDir other;
-    pc::MachineConfig settings;
-    settings.currentDirectory = other.path();
+    pc::MachineConfig settings = testing_support::inDirectory(other);
     pc::Machine m(settings);
     fs::copy_file(samplesDir / "ROSE.TGA", fs::path(other.path()) / "ROSE.TGA");
     ASSERT_EQ(runQuarvix(m, {"/CONV", "ROSE.TGA", "/COLORS:256", "/COMP:NONE"}), 0);
@@ -436,6 +400,18 @@ TEST_F(ConvertJob, AWriteErrorKeepsTheEarlierFileAndEndsWithStatusOne)
     EXPECT_EQ(snapshot(dir.path()), before); // no partial file left, the earlier one intact
 }
 
+TEST_F(ConvertJob, ADestinationThatCannotBeOpenedForWritingEndsWithStatusOne)
+{
+    // A directory in the destination's place can no more be written than a
+    // read-only file (which the superuser may write, so it is not used here).
+    copySamples({"SUNSET.TGA"});
+    fs::create_directory(fs::path(dir.path()) / "SUNSET.ORX");
+    const auto before = snapshot(dir.path());
+    EXPECT_EQ(runQuarvix(machine, {"/CONV", "SUNSET.TGA"}), 1);
+    EXPECT_TRUE(screenHas("Fatal Error: Could not open destination file!"));
+    EXPECT_EQ(snapshot(dir.path()), before);
+}
+
 TEST_F(ConvertJob, OutputPathsLongerThan79CharactersWork)
 {
     const std::string deep = "a-directory-with-a-long-name/and-another-one-below-it/"
@@ -457,21 +433,14 @@ namespace {
 // sample Targa, reduced to 15 bits, are the pixels of its ORX file.
 TEST_F(ConvertJob, TargaOutputsMatchAnIndependentDecoderAtFifteenBits)
 {
-    if (std::system("convert -version >/dev/null 2>&1") != 0)
+    if (!testing_support::haveImageMagick())
         GTEST_SKIP() << "no ImageMagick";
     copySamples({"SUNSET.TGA", "ROSE.TGA", "GRANITE.TGA"});
     ASSERT_EQ(runQuarvix(machine, {"/CONV", "*.TGA"}), 0);
     for (const char* name : {"SUNSET", "ROSE", "GRANITE"}) {
         SCOPED_TRACE(name);
         const std::string source = dir.path() + "/" + name + ".TGA";
-        std::FILE* peer = popen(
-            ("convert '" + source + "' -auto-orient -depth 8 rgb:- 2>/dev/null").c_str(), "r");
-        ASSERT_NE(peer, nullptr);
-        std::string rgb;
-        char chunk[4096];
-        for (size_t n; (n = std::fread(chunk, 1, sizeof chunk, peer)) > 0;)
-            rgb.append(chunk, n);
-        pclose(peer);
+        const std::string rgb = testing_support::imageMagickRgb(source);
 
         const auto lines = readLines(std::string(name) + ".ORX");
         ASSERT_FALSE(lines.empty());

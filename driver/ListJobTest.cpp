@@ -2,13 +2,13 @@
 // /INFO and /4DOS end to end: the list on the screen, the DESCRIBE commands
 // and the description files they leave.
 #include "pc/Machine.h"
+#include "tests/support/ImageFiles.h"
 #include "tests/support/MachineFixture.h"
+#include "tests/support/ScreenRows.h"
 
 #include <gtest/gtest.h>
 
 #include <filesystem>
-#include <fstream>
-#include <sstream>
 #include <string>
 #include <vector>
 
@@ -19,11 +19,8 @@ using testing_support::TempDir;
 
 std::string targa(uint16_t width, uint16_t height)
 {
-    std::string bytes(18, '\0');
-    bytes[2] = 2;
-    bytes[12] = char(width), bytes[13] = char(width >> 8);
-    bytes[14] = char(height), bytes[15] = char(height >> 8);
-    return bytes + std::string(size_t(width) * height * 3, '\x22');
+    return testing_support::targaHeader(width, height, 0, 0) +
+           std::string(size_t(width) * height * 3, '\x22');
 }
 
 const std::string gif87a("GIF87a\x40\x00\x40\x00\xF7\x00\x00", 13);      // 64 x 64, 256 colours
@@ -48,8 +45,7 @@ class ListJobTest : public ::testing::Test {
 protected:
     pc::MachineConfig config() const
     {
-        pc::MachineConfig config;
-        config.currentDirectory = directory_.path();
+        pc::MachineConfig config = testing_support::inDirectory(directory_);
         config.driveRoot = directory_.path();
         return config;
     }
@@ -61,8 +57,7 @@ protected:
         std::vector<std::string> rows;
         bool inList = false;
         for (uint8_t row = 0; row < machine.rows(); ++row) {
-            std::string text = machine.rowText(row);
-            text.erase(text.find_last_not_of(' ') + 1);
+            const std::string text = testing_support::trimmed(machine.rowText(row));
             if (inList && text.empty())
                 break;
             if (inList)
@@ -74,13 +69,7 @@ protected:
         return rows;
     }
 
-    std::string contents(const std::string& relative) const
-    {
-        std::ifstream in(directory_.path() + "/" + relative, std::ios::binary);
-        std::ostringstream out;
-        out << in.rdbuf();
-        return out.str();
-    }
+    std::string contents(const std::string& relative) const { return directory_.read(relative); }
 
     TempDir directory_;
 };

@@ -10,25 +10,14 @@
 #include <filesystem>
 
 using testing_support::expectRow;
+using testing_support::inDirectory;
 using testing_support::runQuarvix;
 using testing_support::Segment;
 using testing_support::TempDir;
 
 namespace {
 
-std::string trimmed(std::string text)
-{
-    while (!text.empty() && text.back() == ' ')
-        text.pop_back();
-    return text;
-}
-
-pc::MachineConfig inDirectory(const TempDir& dir)
-{
-    pc::MachineConfig config;
-    config.currentDirectory = dir.path();
-    return config;
-}
+using testing_support::trimmed;
 
 /// The banner ends on row 5 when the cursor starts at the top left; the
 /// entry's own messages start on row 7 at the 56-column margin.

@@ -81,14 +81,16 @@ uint8_t playAnimation(Run& run, const std::string& path, TextConsole& console,
 
     const int16_t originX = int16_t(uint16_t(video.width / 2) - uint16_t(pictureWidth / 2));
     const int16_t originY = int16_t(uint16_t(video.height / 2) - uint16_t(pictureHeight / 2));
-    // NOTE: the pen counts rows without bound, so that skips never wrap round
-    // to the top; pixels are drawn only inside the animation's own rectangle
-    // and only where it lies on the screen. A width of 0 gives the stream no
-    // rows at all: it draws nothing.
-    uint32_t x = 0;
+    // NOTE: the column is a 16-bit number, as in the frame stream; the pen
+    // counts rows without bound, so that skips never wrap round to the top.
+    // Pixels are drawn only inside the animation's own rectangle and only
+    // where it lies on the screen. A width of 0 gives the stream no rows at
+    // all: it draws nothing.
+    uint16_t x = 0;
     uint64_t y = 0;
     for (int code = stream ? std::fgetc(stream) : EOF; code != EOF; code = std::fgetc(stream)) {
         if (code == native::EndOfFrame) {
+            run.pc.viewer.frameDrawn();
             x = 0;
             y = 0;
             continue;
@@ -113,7 +115,7 @@ uint8_t playAnimation(Run& run, const std::string& path, TextConsole& console,
                 ++y;
             }
         } else {
-            x += operand;
+            x = uint16_t(x + operand);
             if (x >= pictureWidth) {
                 y += x / pictureWidth;
                 x %= pictureWidth;

@@ -3,6 +3,7 @@
 // clearing, animations, the chime, and the screen's colours against pictures
 // computed from the source pixels.
 #include "pc/Machine.h"
+#include "tests/support/ImageFiles.h"
 #include "tests/support/MachineFixture.h"
 
 #include <gtest/gtest.h>
@@ -18,11 +19,8 @@ namespace {
 
 // --- byte builders ---------------------------------------------------------------
 
-void putWord(std::string& bytes, unsigned value)
-{
-    bytes.push_back(char(value & 0xFF));
-    bytes.push_back(char(value >> 8 & 0xFF));
-}
+using testing_support::le16;
+using testing_support::orxHeader;
 
 struct Rgb {
     uint8_t red, green, blue;
@@ -32,31 +30,13 @@ struct Rgb {
 /// An uncompressed 24-bit Targa, top line first.
 std::string targa(uint16_t width, uint16_t height, const std::function<Rgb(int, int)>& pixel)
 {
-    std::string bytes(18, '\0');
-    bytes[2] = 2; // uncompressed true colour
-    bytes[12] = char(width), bytes[13] = char(width >> 8);
-    bytes[14] = char(height), bytes[15] = char(height >> 8);
-    bytes[16] = 24;   // bits per pixel
-    bytes[17] = 0x20; // top line first
+    std::string bytes = testing_support::targaHeader(width, height, 24, 0x20);
     for (int y = 0; y < height; ++y) {
         for (int x = 0; x < width; ++x) {
             const Rgb c = pixel(x, y);
             bytes += {char(c.blue), char(c.green), char(c.red)};
         }
     }
-    return bytes;
-}
-
-/// The ORX header: signature, version, compression, width, height, depth.
-std::string orxHeader(uint8_t version, uint8_t compression, uint16_t width, uint16_t height,
-                      int16_t depth)
-{
-    std::string bytes = "ORMIX";
-    bytes.push_back(char(version));
-    bytes.push_back(char(compression));
-    putWord(bytes, width);
-    putWord(bytes, height);
-    putWord(bytes, uint16_t(depth));
     return bytes;
 }
 
@@ -79,7 +59,7 @@ std::string orx15Rle(uint16_t width, uint16_t height, const std::function<uint16
     for (int y = 0; y < height; ++y) {
         for (int x = 0; x < width; ++x) {
             bytes.push_back(1);
-            putWord(bytes, word(x, y));
+            bytes += le16(word(x, y));
         }
     }
     return bytes;
@@ -89,22 +69,17 @@ std::string orx15Rle(uint16_t width, uint16_t height, const std::function<uint16
 std::string animation(uint16_t width, uint16_t height, const std::string& stream)
 {
     std::string bytes = orxHeader(100, 0, width, height, -1);
-    putWord(bytes, 1); // frames
-    return bytes + stream;
+    return bytes + le16(1) + stream; // one frame
 }
 
 std::string drawOp(uint16_t pixel)
 {
-    std::string op(1, '\0');
-    putWord(op, pixel);
-    return op;
+    return '\0' + le16(pixel);
 }
 
 std::string skipOp(uint16_t count)
 {
-    std::string op(1, '\1');
-    putWord(op, count);
-    return op;
+    return '\1' + le16(count);
 }
 
 Rgb grey(int x, int y)
@@ -159,8 +134,7 @@ class ViewJob : public testing::Test {
 protected:
     int run(std::vector<std::string> arguments, pc::BoardKind board = pc::BoardKind::Et4000WithVesa)
     {
-        pc::MachineConfig config;
-        config.currentDirectory = directory.path();
+        pc::MachineConfig config = testing_support::inDirectory(directory);
         config.board = board;
         machine = std::make_unique<pc::Machine>(config);
         machine->setHost(&host);
@@ -317,6 +291,15 @@ TEST_F(ViewJob, AnimationInA256ColourModeEndsWith205AfterThePicturesBeforeIt)
     EXPECT_EQ(machine->biosMode(), 0x03);
 }
 
+TEST_F(ViewJob, EveryEndOfFrameIsReportedToTheHost)
+{
+    directory.write("A.ORX", animation(10, 2, drawOp(0x1111) + "\x02" + drawOp(0x2222) + "\x02" +
+                                                  drawOp(0x3333)));
+    EXPECT_EQ(run({"A.ORX", "/MODE:0", "/SOUND:-", "/PAUSE:-"}), 0);
+    EXPECT_EQ(machine->framesDrawn(), 2u);
+    EXPECT_EQ(machine->picturesDrawn(), 1u);
+}
+
 TEST_F(ViewJob, AnimationOpcodesMoveThePen)
 {
     // In 320 x 200 a 100 x 3 animation starts at column 110, line 99.
@@ -340,6 +323,8 @@ TEST_F(ViewJob, AnimationOpcodesMoveThePen)
          skipOp(99) + drawOp(0x1111) + drawOp(0x2222),
          {{99, 0, 0x1111}, {0, 1, 0x2222}}},
         {"nothing below the animation", 100, skipOp(300) + drawOp(0x1111) + skipOp(65535), {}},
+        {"the column is a 16-bit number", 100, skipOp(90) + skipOp(65500) + drawOp(0x1111),
+         {{54, 0, 0x1111}}},
         {"width 0 draws nothing", 0, drawOp(0x1111) + skipOp(5) + drawOp(0x2222), {}},
         {"an operand cut short",
          100,

@@ -1,6 +1,7 @@
 // host/DisplaySettingsTest.cpp
 // Reading the machine settings and resolving "auto".
 #include "host/DisplaySettings.h"
+#include "tests/support/HostFakes.h"
 
 #include <gtest/gtest.h>
 
@@ -9,13 +10,7 @@
 namespace host {
 namespace {
 
-Environment fakeEnvironment(const std::map<std::string, std::string>& values)
-{
-    return [values](const char* name) -> const char* {
-        const auto found = values.find(name);
-        return found == values.end() ? nullptr : found->second.c_str();
-    };
-}
+using testing_support::fakeEnvironment;
 
 TEST(DisplaySettings, ReadsEverySetting)
 {

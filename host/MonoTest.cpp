@@ -3,7 +3,9 @@
 // after each picture and at exit, a terminal drawn as the screen changes.
 #include "host/Mono.h"
 #include "host/PictureHost.h"
+#include "tests/support/HostFakes.h"
 #include "tests/support/MachineFixture.h"
+#include "tests/support/PictureHostRun.h"
 
 #include <gtest/gtest.h>
 
@@ -11,34 +13,24 @@
 #include <pty.h>
 #include <unistd.h>
 
-#include <fstream>
-#include <iterator>
-
 namespace host {
 namespace {
 
-using testing_support::runQuarvix;
+using testing_support::readFile;
 using testing_support::TempDir;
 
-std::vector<uint8_t> cellsOf(const std::string& text, uint8_t attribute = 0x07)
+/// A whole 80 x 25 screen beginning with `text`; the cells after it are zeros.
+std::vector<uint8_t> screenOf(const std::string& text, uint8_t attribute = 0x07)
 {
-    std::vector<uint8_t> cells(80 * 25 * 2, 0);
-    for (size_t i = 0; i < text.size() && i < 80 * 25; ++i) {
-        cells[i * 2] = uint8_t(text[i]);
-        cells[i * 2 + 1] = attribute;
-    }
+    std::vector<uint8_t> cells =
+        testing_support::cellsOf(std::string_view(text).substr(0, 80 * 25), attribute);
+    cells.resize(80 * 25 * 2, 0);
     return cells;
-}
-
-std::string readAll(const std::string& path)
-{
-    std::ifstream file(path, std::ios::binary);
-    return std::string((std::istreambuf_iterator<char>(file)), {});
 }
 
 TEST(Mono, RowsAsUtf8Text)
 {
-    const std::vector<uint8_t> cells = cellsOf(std::string("\xC9\xCD\xBB\0A\x01\x7F\xFF  ", 10));
+    const std::vector<uint8_t> cells = screenOf(std::string("\xC9\xCD\xBB\0A\x01\x7F\xFF  ", 10));
     EXPECT_EQ(monoRowText(std::span(cells).first(160)),
               "\xE2\x95\x94\xE2\x95\x90\xE2\x95\x97 A\xE2\x98\xBA\xE2\x8C\x82\xC2\xA0");
     EXPECT_EQ(monoRowText(std::span(cells).subspan(160, 160)), "");
@@ -51,7 +43,7 @@ public:
     void keyboardWait(pc::Machine& machine) override { machine.typeKey(' '); }
     void pictureDrawn(pc::Machine& machine) override
     {
-        seen.push_back(readAll(path_));
+        seen.push_back(readFile(path_));
         std::string expected;
         for (uint8_t row = 0; row < 25; ++row)
             expected += monoRowText(machine.monoTextBytes().subspan(row * 160, 160)) + "\n";
@@ -73,17 +65,13 @@ TEST(Mono, FileHoldsEachPicturesReportAndTheLastScreen)
     pc::MachineConfig config;
     config.monoAdapter = true;
     config.currentDirectory = QUARVIX_SOURCE_DIR "/samples";
-    pc::Machine machine(config);
-    PictureHost host(setup, &watcher);
-    machine.setHost(&host);
-    runQuarvix(machine, {"RO*.TGA", "/MONO", "/SOUND:-"});
-    host.finish(machine);
+    testing_support::runWithPictureHost(setup, config, {"RO*.TGA", "/MONO", "/SOUND:-"}, &watcher);
 
     ASSERT_EQ(watcher.seen.size(), 1u);
     EXPECT_EQ(watcher.seen[0], watcher.wanted[0]);
     EXPECT_NE(watcher.seen[0].find("ROSE"), std::string::npos) << watcher.seen[0];
     // The screen is cleared after the picture: the file ends blank.
-    EXPECT_EQ(readAll(setup.settings.monoPath), std::string(25, '\n'));
+    EXPECT_EQ(readFile(setup.settings.monoPath), std::string(25, '\n'));
 }
 
 TEST(Mono, TerminalIsDrawnWithAttributesOnlyWhereRowsChange)
@@ -103,7 +91,7 @@ TEST(Mono, TerminalIsDrawnWithAttributesOnlyWhereRowsChange)
     {
         MonoDisplay display(name);
         ASSERT_TRUE(display.isTerminal());
-        std::vector<uint8_t> cells = cellsOf("Hi");
+        std::vector<uint8_t> cells = screenOf("Hi");
         cells[2 * 1 + 1] = 0x70; // "i" in reverse
         display.update(cells);
         std::string out = drain();

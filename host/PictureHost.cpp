@@ -12,6 +12,7 @@
 #include <cstdlib>
 #include <fstream>
 #include <sstream>
+#include <thread>
 
 namespace host {
 
@@ -24,6 +25,9 @@ using Clock = std::chrono::steady_clock;
 /// presenting never takes more than a tenth of the drawing time.
 constexpr auto PresentInterval = std::chrono::milliseconds(40);
 constexpr int PresentCostFactor = 9;
+/// An animation's frames are shown at most this often (25 a second), so that
+/// a person sees it move; the stream itself has no timing.
+constexpr auto FrameInterval = std::chrono::milliseconds(40);
 
 bool sameName(std::string_view a, std::string_view b)
 {
@@ -266,6 +270,21 @@ void PictureHost::pictureDrawn(pc::Machine& machine)
         mono_->record(machine.monoTextBytes());
     if (inner_)
         inner_->pictureDrawn(machine);
+}
+
+void PictureHost::frameDrawn(pc::Machine& machine)
+{
+    const bool shown = (window_ && window_->isOpen()) || (terminal_ && terminal_->active());
+    if (!shown || !machine.board().mode().graphics)
+        return;
+    // Keys pressed meanwhile stay queued for the wait after the animation.
+    if (window_ && window_->isOpen())
+        window_->pollEvents([&](uint8_t key) { machine.typeKey(key); });
+    std::this_thread::sleep_until(nextFrame_);
+    present(machine);
+    nextFrame_ = Clock::now() + FrameInterval;
+    if (inner_)
+        inner_->frameDrawn(machine);
 }
 
 void PictureHost::finish(pc::Machine& machine)

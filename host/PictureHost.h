@@ -49,6 +49,8 @@ public:
     void pictureStarted(pc::Machine& machine, std::string_view dosPath, unsigned place,
                         unsigned count) override;
     void pictureDrawn(pc::Machine& machine) override;
+    /// Shows each frame of an animation, 25 frames a second at most.
+    void frameDrawn(pc::Machine& machine) override;
 
     /// The run has ended: the terminal leaves graphics if it is still in
     /// them, the window closes, the monochrome file gets its last screen.
@@ -74,6 +76,7 @@ private:
     std::unique_ptr<Sound> sound_;
     std::string title_;
     std::chrono::steady_clock::time_point nextPresent_{};
+    std::chrono::steady_clock::time_point nextFrame_{};
     unsigned presentations_ = 0;
 };
 

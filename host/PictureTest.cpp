@@ -3,28 +3,21 @@
 // alternate screen around a run in a graphics mode.
 #include "host/Picture.h"
 #include "host/PictureHost.h"
+#include "tests/support/HostFakes.h"
 #include "tests/support/MachineFixture.h"
+#include "tests/support/PictureHostRun.h"
 
 #include <gtest/gtest.h>
 
 #include <cstring>
-#include <fstream>
-#include <iterator>
 #include <map>
 
 namespace host {
 namespace {
 
-using testing_support::runQuarvix;
 using testing_support::TempDir;
 
-Environment fakeEnvironment(const std::map<std::string, std::string>& values)
-{
-    return [values](const char* name) -> const char* {
-        const auto found = values.find(name);
-        return found == values.end() ? nullptr : found->second.c_str();
-    };
-}
+using testing_support::fakeEnvironment;
 
 TEST(Picture, OutputChosenFromTheEnvironmentOrTheSetting)
 {
@@ -133,20 +126,15 @@ std::string terminalOutput(const std::vector<std::string>& arguments,
     setup.terminalFd = -1;
     pc::MachineConfig config;
     config.currentDirectory = directory;
-    pc::Machine machine(config);
-    PictureHost host(setup, nullptr);
-    machine.setHost(&host);
-    runQuarvix(machine, arguments);
-    host.finish(machine);
+    testing_support::runWithPictureHost(setup, config, arguments);
     return written;
 }
 
 TEST(Picture, GraphicsAreShownInTheAlternateScreenWithTheTitle)
 {
     TempDir dir;
-    std::ifstream sample(QUARVIX_SOURCE_DIR "/samples/ROSE.TGA", std::ios::binary);
-    ASSERT_TRUE(sample);
-    const std::string targa((std::istreambuf_iterator<char>(sample)), {});
+    const std::string targa = testing_support::readFile(QUARVIX_SOURCE_DIR "/samples/ROSE.TGA");
+    ASSERT_FALSE(targa.empty());
     dir.write("ONE.TGA", targa);
     dir.write("TWO.TGA", targa);
     dir.write("DESCRIPT.ION", "one.tga The first one\r\n\"two.tga\" Second\x04more\r\n");

@@ -4,6 +4,8 @@
 #include "host/Snapshot.h"
 #include "host/PictureHost.h"
 #include "tests/support/MachineFixture.h"
+#include "tests/support/PictureHostRun.h"
+#include "tests/support/Shell.h"
 
 #include <gtest/gtest.h>
 
@@ -15,15 +17,10 @@
 namespace host {
 namespace {
 
-using testing_support::runQuarvix;
+using testing_support::haveImageMagick;
 using testing_support::TempDir;
 
 const std::string Samples = QUARVIX_SOURCE_DIR "/samples";
-
-bool haveImageMagick()
-{
-    return std::system("convert -version >/dev/null 2>&1") == 0;
-}
 
 /// Decodes any picture file with ImageMagick into 8-bit RGB, top row first.
 std::vector<uint8_t> decode(const std::string& path, unsigned& width, unsigned& height)
@@ -90,12 +87,7 @@ int runWithSnapshots(const std::string& directory, const std::string& shots,
     setup.settings.snapshotDirectory = shots;
     pc::MachineConfig config;
     config.currentDirectory = directory;
-    pc::Machine machine(config);
-    PictureHost host(setup, nullptr);
-    machine.setHost(&host);
-    const int status = runQuarvix(machine, std::move(arguments));
-    host.finish(machine);
-    return status;
+    return testing_support::runWithPictureHost(setup, config, std::move(arguments));
 }
 
 void expectSnapshot(const std::string& path, const Screen& expected)

@@ -4,16 +4,13 @@
 #include "host/Sound.h"
 #include "host/PictureHost.h"
 #include "tests/support/MachineFixture.h"
+#include "tests/support/PictureHostRun.h"
 
 #include <gtest/gtest.h>
-
-#include <fstream>
-#include <iterator>
 
 namespace host {
 namespace {
 
-using testing_support::runQuarvix;
 using testing_support::TempDir;
 
 const std::string Samples = QUARVIX_SOURCE_DIR "/samples";
@@ -23,21 +20,13 @@ void runWithSound(PictureHost::Setup setup, std::vector<std::string> arguments)
 {
     pc::MachineConfig config;
     config.currentDirectory = Samples;
-    pc::Machine machine(config);
-    {
-        PictureHost host(std::move(setup), nullptr);
-        machine.setHost(&host);
-        runQuarvix(machine, std::move(arguments));
-        host.finish(machine);
-        machine.setHost(nullptr);
-    }
+    testing_support::runWithPictureHost(std::move(setup), config, std::move(arguments));
 }
 
 /// The 16-bit samples of a mono WAV file written by writeWav.
 std::vector<int16_t> readWav(const std::string& path)
 {
-    std::ifstream file(path, std::ios::binary);
-    const std::string bytes((std::istreambuf_iterator<char>(file)), {});
+    const std::string bytes = testing_support::readFile(path);
     std::vector<int16_t> samples;
     if (bytes.size() < 44 || bytes.compare(0, 4, "RIFF") != 0 ||
         bytes.compare(8, 8, "WAVEfmt ") != 0)

@@ -1,6 +1,7 @@
 // host/TranscriptTest.cpp
 // The colour text screen as plain text.
 #include "host/Transcript.h"
+#include "tests/support/HostFakes.h"
 
 #include <gtest/gtest.h>
 
@@ -9,15 +10,7 @@
 namespace host {
 namespace {
 
-std::vector<uint8_t> cellsOf(std::string_view characters, uint8_t attribute = 0x07)
-{
-    std::vector<uint8_t> cells;
-    for (char c : characters) {
-        cells.push_back(uint8_t(c));
-        cells.push_back(attribute);
-    }
-    return cells;
-}
+using testing_support::cellsOf;
 
 TEST(Transcript, LinesAreUtf8WithoutTrailingBlanks)
 {

@@ -3,6 +3,8 @@
 #include "image/Image.h"
 #include "image/NativeFormat.h"
 #include "pc/Machine.h"
+#include "tests/support/ImageFiles.h"
+#include "tests/support/ImageFixture.h"
 #include "tests/support/MachineFixture.h"
 
 #include <gtest/gtest.h>
@@ -51,7 +53,7 @@ private:
 
 Header targa(uint16_t width, uint16_t height)
 {
-    return Header().byte(2, 2).le(12, width).le(14, height).byte(16, 24).size(18);
+    return Header().text(0, testing_support::targaHeader(width, height, 24, 0));
 }
 
 Header pcx(uint8_t bits, uint8_t planes)
@@ -226,8 +228,8 @@ const std::vector<Case> cases = {
     {"native cut in its header", native(2, Depth15).cut(12).bytes(), UnknownType, 0, 0, 0, "Unkwn",
      "Unknown Image Format", -1},
 
-    {"vivid", Header().be(0, 320).be(2, 200).be(8, 24).size(30).bytes(), VividType, 320, 200,
-     Depth24, "Vivid", "Vivid Ray Tracer (Alias)", 10},
+    {"vivid", Header().text(0, testing_support::vividHeader(320, 200)).size(30).bytes(), VividType,
+     320, 200, Depth24, "Vivid", "Vivid Ray Tracer (Alias)", 10},
     {"pvray", pvray(2, 3, 2).bytes(), PVRayType, 2, 3, Depth24, "PVRay", "PVRay Ray Tracer", 4},
     {"pvray one line", pvray(2, 1, 1).bytes(), UnknownType, 0, 0, 0, "Unkwn",
      "Unknown Image Format", -1},
@@ -263,30 +265,14 @@ const std::vector<Case> cases = {
      "Unknown Image Format", -1},
 };
 
-class IdentifyTest : public ::testing::Test {
-protected:
-    IdentifyTest() : machine_(config()), images_{machine_.pc(), reporter_, caches_} {}
-
-    pc::MachineConfig config()
-    {
-        pc::MachineConfig config;
-        config.currentDirectory = directory_.path();
-        return config;
-    }
-
-    testing_support::TempDir directory_;
-    pc::Machine machine_;
-    ErrorReporter reporter_{machine_.pc().process};
-    ColourCaches caches_;
-    ImageContext images_;
-};
+class IdentifyTest : public testing_support::ImageFixture {};
 
 TEST_F(IdentifyTest, HandMadeHeaders)
 {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        directory_.write("PICTURE.DAT", c.bytes);
-        Image image(images_);
+        dir.write("PICTURE.DAT", c.bytes);
+        Image image(context);
         ASSERT_EQ(image.setFileName("picture.dat"), 0);
         ASSERT_TRUE(image.open(OpenForReading));
         EXPECT_EQ(image.identify(), c.type);
@@ -322,8 +308,8 @@ TEST_F(IdentifyTest, BuffersForTheLineReaders)
     };
     for (const Expect& e : expects) {
         SCOPED_TRACE(e.name);
-        directory_.write("PICTURE.DAT", e.bytes);
-        Image image(images_);
+        dir.write("PICTURE.DAT", e.bytes);
+        Image image(context);
         (void)image.setFileName("PICTURE.DAT");
         ASSERT_TRUE(image.open(OpenForReading));
         (void)image.identify();
@@ -342,8 +328,8 @@ TEST_F(IdentifyTest, BuffersForTheLineReaders)
 
 TEST_F(IdentifyTest, NativeAnimationFrameCount)
 {
-    directory_.write("ANIM.ORX", native(100, Depth15, 0x1234).bytes());
-    Image image(images_);
+    dir.write("ANIM.ORX", native(100, Depth15, 0x1234).bytes());
+    Image image(context);
     (void)image.setFileName("ANIM.ORX");
     ASSERT_TRUE(image.open(OpenForReading));
     ASSERT_EQ(image.identify(), NativeAnimationType);
@@ -356,8 +342,8 @@ TEST_F(IdentifyTest, EightBitNativePaletteLoadsTheMatcher)
     std::string bytes = native(2, Depth8).cut(13).bytes();
     bytes += std::string("\x11\x22\x33", 3);
     // The palette ends after one entry; the others stay black.
-    directory_.write("SHORT.ORX", bytes);
-    Image image(images_);
+    dir.write("SHORT.ORX", bytes);
+    Image image(context);
     (void)image.setFileName("SHORT.ORX");
     ASSERT_TRUE(image.open(OpenForReading));
     ASSERT_EQ(image.identify(), NativeType);
@@ -370,7 +356,7 @@ TEST_F(IdentifyTest, EightBitNativePaletteLoadsTheMatcher)
 
 TEST_F(IdentifyTest, WithoutAnOpenFileNothingIsRead)
 {
-    Image image(images_);
+    Image image(context);
     (void)image.setFileName("MISSING.TGA");
     EXPECT_FALSE(image.open(OpenForReading));
     EXPECT_EQ(image.identify(), UnknownType);

@@ -2,6 +2,7 @@
 // Naming, opening and closing an Image.
 #include "image/Image.h"
 #include "pc/Machine.h"
+#include "tests/support/ImageFixture.h"
 #include "tests/support/MachineFixture.h"
 
 #include <gtest/gtest.h>
@@ -11,29 +12,19 @@
 
 namespace {
 
-class ImageTest : public ::testing::Test {
+class ImageTest : public testing_support::ImageFixture {
 protected:
-    ImageTest() : machine_(config()), images_{machine_.pc(), reporter_, caches_} {}
-
-    pc::MachineConfig config()
+    ImageTest()
+        : ImageFixture(
+              [](pc::MachineConfig& config) { config.driveRoot = config.currentDirectory; })
     {
-        pc::MachineConfig config;
-        config.currentDirectory = directory_.path();
-        config.driveRoot = directory_.path();
-        return config;
     }
-
-    testing_support::TempDir directory_;
-    pc::Machine machine_;
-    ErrorReporter reporter_{machine_.pc().process};
-    ColourCaches caches_;
-    ImageContext images_;
 };
 
 TEST_F(ImageTest, SetFileNameTakesTheDirectoryEntry)
 {
-    directory_.write("pics/sun.tga", "12345");
-    Image image(images_);
+    dir.write("pics/sun.tga", "12345");
+    Image image(context);
     ASSERT_EQ(image.setFileName("c:\\pics\\sun.tga"), 0);
     EXPECT_EQ(image.path(), "C:\\PICS\\SUN.TGA");
     EXPECT_EQ(image.fileName(), "SUN.TGA");
@@ -56,8 +47,8 @@ TEST_F(ImageTest, SetFileNameTakesTheDirectoryEntry)
 
 TEST_F(ImageTest, OpeningForWritingEmptiesTheFile)
 {
-    const std::string host = directory_.write("OUT.ORX", "old contents");
-    Image image(images_);
+    const std::string host = dir.write("OUT.ORX", "old contents");
+    Image image(context);
     (void)image.setFileName("out.orx");
     ASSERT_TRUE(image.open(OpenForWriting));
     EXPECT_EQ(image.openMode(), OpenForWriting);
@@ -71,8 +62,8 @@ TEST_F(ImageTest, CloseReturnsToTheConstructedStateButKeepsTheMatcher)
     // An 8-bit native image: identification allocates a line and a palette.
     std::string bytes("ORMIX\x02\x00\x04\x00\x02\x00\x00\x01", 13);
     bytes += std::string(768 + 8, '\x05');
-    directory_.write("A.ORX", bytes);
-    Image image(images_);
+    dir.write("A.ORX", bytes);
+    Image image(context);
     (void)image.setFileName("A.ORX");
     ASSERT_TRUE(image.open(OpenForReading));
     ASSERT_EQ(image.identify(), NativeType);

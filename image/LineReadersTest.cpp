@@ -3,38 +3,26 @@
 // origins and depths, run placement, the end of the file and the key check.
 #include "image/Image.h"
 #include "pc/Machine.h"
+#include "tests/support/ImageFiles.h"
+#include "tests/support/ImageFixture.h"
 #include "tests/support/MachineFixture.h"
+#include "tests/support/Shell.h"
 
 #include <gtest/gtest.h>
 
-#include <cstdio>
 #include <filesystem>
 #include <string>
 #include <vector>
 
 namespace {
 
-using testing_support::TempDir;
+using testing_support::le16;
+using testing_support::orxHeader;
+using testing_support::targaHeader;
+using testing_support::vividHeader;
 
 /// A picture as rows of (green, red, blue) pixels, top row first.
 using Pixels = std::vector<std::vector<std::array<uint8_t, 3>>>;
-
-std::string word(uint16_t value)
-{
-    return {char(value & 0xFF), char(value >> 8)};
-}
-
-/// Targa header: no identification field, no colour map, uncompressed true colour.
-std::string targaHeader(uint16_t width, uint16_t height, uint8_t bits, uint8_t descriptor)
-{
-    std::string header = {0, 0, 2, 0,
-                          0, 0, 0, 0}; // id length, map type, image type, colour map fields
-    header += word(0) + word(0);       // x and y origin
-    header += word(width) + word(height);
-    header += char(bits);
-    header += char(descriptor);
-    return header;
-}
 
 /// A Targa of `picture` as a writer with the given depth and origin lays it out.
 std::string targaFile(const Pixels& picture, uint8_t bits, uint8_t descriptor)
@@ -48,7 +36,7 @@ std::string targaFile(const Pixels& picture, uint8_t bits, uint8_t descriptor)
             const size_t column = (descriptor & 0x10) ? width - 1 - fileColumn : fileColumn;
             const auto [green, red, blue] = picture[row][column];
             if (bits == 16) {
-                bytes += word(uint16_t((red >> 3) << 10 | (green >> 3) << 5 | blue >> 3));
+                bytes += le16(uint16_t((red >> 3) << 10 | (green >> 3) << 5 | blue >> 3));
             } else {
                 bytes += {char(blue), char(green), char(red)};
                 if (bits == 32)
@@ -59,15 +47,8 @@ std::string targaFile(const Pixels& picture, uint8_t bits, uint8_t descriptor)
     return bytes;
 }
 
-class LineReaders : public ::testing::Test {
+class LineReaders : public testing_support::ImageFixture {
 protected:
-    pc::MachineConfig config() const
-    {
-        pc::MachineConfig settings;
-        settings.currentDirectory = dir.path();
-        return settings;
-    }
-
     /// Writes `bytes` as NAME in the directory, opens and identifies it.
     Image& open(const std::string& name, const std::string& bytes)
     {
@@ -83,25 +64,17 @@ protected:
     {
         std::vector<std::string> lines;
         while (image.readLine()) {
-            const LineBuffer& line = bytesPerPixel == 3   ? image.line24()
-                                     : bytesPerPixel == 2 ? image.line15()
-                                                          : image.line8();
+            const LineBuffer& line = testing_support::lineOf(image, bytesPerPixel);
             EXPECT_EQ(line.count, image.width());
             EXPECT_EQ(line.columnStep, 0);
             EXPECT_EQ(line.rowStep, 1);
-            lines.emplace_back(reinterpret_cast<const char*>(line.pixels.get()),
-                               line.count * bytesPerPixel);
+            lines.push_back(testing_support::lineBytes(line, bytesPerPixel));
             if (lines.size() > 70000)
                 break;
         }
         return lines;
     }
 
-    TempDir dir;
-    pc::Machine machine{config()};
-    ErrorReporter reporter{machine.pc().process};
-    ColourCaches caches;
-    ImageContext context{machine.pc(), reporter, caches};
     Image image{context};
 };
 
@@ -179,13 +152,6 @@ TEST_F(LineReaders, HeightZeroDeliversNothingAndHeightOneExactlyOneLine)
     EXPECT_EQ(readAll(3).size(), 1u);
 }
 
-/// Vivid header: width, height, two unused words, 24 (big-endian words).
-std::string vividHeader(uint16_t width, uint16_t height)
-{
-    auto be = [](uint16_t v) { return std::string{char(v >> 8), char(v & 0xFF)}; };
-    return be(width) + be(height) + be(0) + be(0) + be(24);
-}
-
 std::string vividRun(uint8_t count, uint8_t blue, uint8_t green, uint8_t red)
 {
     return {char(count), char(blue), char(green), char(red)};
@@ -209,16 +175,10 @@ TEST_F(LineReaders, VividRunsFillLinesExactly)
     EXPECT_EQ(lines[1].substr(319 * 3), "\x0B\x0C\x0A");
 }
 
-std::string nativeHeader(uint8_t compression, uint16_t width, uint16_t height, int16_t depth)
-{
-    return std::string("ORMIX\x02", 6) + char(compression) + word(width) + word(height) +
-           word(uint16_t(depth));
-}
-
 TEST_F(LineReaders, NativeRunLengthLinesOfLongRunsAndARest)
 {
     // 8-bit, 600 wide: 255 + 255 + 90 make one line.
-    std::string bytes = nativeHeader(1, 600, 2, 256) + std::string(768, '\0');
+    std::string bytes = orxHeader(2, 1, 600, 2, 256) + std::string(768, '\0');
     bytes += "\xFF\x07\xFF\x08\x5A\x09";
     // A record of count 0, then three of 255 of which the last is cut at the width.
     bytes += std::string("\x00\x05\xFF\x01\xFF\x01\xFF\x01\x10\x02", 10);
@@ -232,24 +192,24 @@ TEST_F(LineReaders, NativeRunLengthLinesOfLongRunsAndARest)
 TEST_F(LineReaders, NativeFifteenBitLinesRawAndRunLength)
 {
     // RLE: the value's colour fields only; bit 15 carries no colour.
-    open("RLE15.ORX", nativeHeader(1, 3, 1, -1) + std::string("\x02\xFF\xFF\x01\x1F\x00", 6));
+    open("RLE15.ORX", orxHeader(2, 1, 3, 1, -1) + std::string("\x02\xFF\xFF\x01\x1F\x00", 6));
     auto lines = readAll(2);
     ASSERT_EQ(lines.size(), 1u);
     EXPECT_EQ(lines[0], std::string("\xFF\x7F\xFF\x7F\x1F\x00", 6));
     image.close();
 
     open("RAW15.ORX",
-         nativeHeader(0, 2, 2, -1) + word(0x7C00) + word(0x03E0) + word(0x001F) + word(0x1234));
+         orxHeader(2, 0, 2, 2, -1) + le16(0x7C00) + le16(0x03E0) + le16(0x001F) + le16(0x1234));
     lines = readAll(2);
     ASSERT_EQ(lines.size(), 2u);
-    EXPECT_EQ(lines[0], word(0x7C00) + word(0x03E0));
-    EXPECT_EQ(lines[1], word(0x001F) + word(0x1234));
+    EXPECT_EQ(lines[0], le16(0x7C00) + le16(0x03E0));
+    EXPECT_EQ(lines[1], le16(0x001F) + le16(0x1234));
 }
 
 TEST_F(LineReaders, NativeWithoutAReaderDeliversNoLine)
 {
-    for (const std::string& bytes : {nativeHeader(2, 2, 1, -1) + word(0) + word(0),
-                                     nativeHeader(0, 2, 1, -2) + std::string(6, '\1')}) {
+    for (const std::string& bytes : {orxHeader(2, 2, 2, 1, -1) + le16(0) + le16(0),
+                                     orxHeader(2, 0, 2, 1, -2) + std::string(6, '\1')}) {
         open("ODD.ORX", bytes);
         EXPECT_EQ(image.type(), NativeType);
         EXPECT_FALSE(image.readLine());
@@ -261,10 +221,10 @@ TEST_F(LineReaders, PVRayLinesAreTakenInFileOrder)
 {
     // Two lines of two pixels; the line numbers are 0, 1 for identification,
     // and a third record numbered 0 is still read as the third line.
-    std::string bytes = word(2) + word(3);
-    bytes += word(0) + "\x01\x02" + "\x03\x04" + "\x05\x06"; // red, green, blue planes
-    bytes += word(1) + "\x11\x12" + "\x13\x14" + "\x15\x16";
-    bytes += word(0) + "\x21\x22" + "\x23\x24" + "\x25\x26";
+    std::string bytes = le16(2) + le16(3);
+    bytes += le16(0) + "\x01\x02" + "\x03\x04" + "\x05\x06"; // red, green, blue planes
+    bytes += le16(1) + "\x11\x12" + "\x13\x14" + "\x15\x16";
+    bytes += le16(0) + "\x21\x22" + "\x23\x24" + "\x25\x26";
     open("DUMP.PVR", bytes);
     ASSERT_EQ(image.type(), PVRayType);
     const auto lines = readAll(3);
@@ -300,26 +260,13 @@ TEST_F(LineReaders, CorpusTargasMatchAnIndependentDecoder)
         std::filesystem::path(QUARVIX_SOURCE_DIR) / ".." / "shared" / "corpus" / "tga";
     if (!std::filesystem::exists(corpus))
         GTEST_SKIP() << "no corpus";
-    if (std::system("convert -version >/dev/null 2>&1") != 0)
+    if (!testing_support::haveImageMagick())
         GTEST_SKIP() << "no ImageMagick";
     int compared = 0;
     for (const auto& entry : std::filesystem::directory_iterator(corpus)) {
         const std::string host = entry.path().string();
-        std::FILE* peer =
-            popen(("convert '" + host + "' -auto-orient -depth 8 rgb:- 2>/dev/null").c_str(), "r");
-        ASSERT_NE(peer, nullptr);
-        std::string rgb;
-        char chunk[4096];
-        for (size_t n; (n = std::fread(chunk, 1, sizeof chunk, peer)) > 0;)
-            rgb.append(chunk, n);
-        pclose(peer);
-
-        std::FILE* file = std::fopen(host.c_str(), "rb");
-        std::string bytes;
-        for (size_t n; (n = std::fread(chunk, 1, sizeof chunk, file)) > 0;)
-            bytes.append(chunk, n);
-        std::fclose(file);
-        open("CORPUS.TGA", bytes);
+        const std::string rgb = testing_support::imageMagickRgb(host);
+        open("CORPUS.TGA", testing_support::readFile(host));
         if (image.type() != TargaType) {
             image.close();
             continue;

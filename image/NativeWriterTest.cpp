@@ -4,35 +4,23 @@
 #include "driver/Options.h"
 #include "image/Image.h"
 #include "pc/Machine.h"
+#include "tests/support/ImageFiles.h"
+#include "tests/support/ImageFixture.h"
 #include "tests/support/MachineFixture.h"
 
 #include <gtest/gtest.h>
 
 #include <cstring>
 #include <filesystem>
-#include <fstream>
-#include <sstream>
 #include <string>
 #include <vector>
 
 namespace {
 
-using testing_support::TempDir;
+using testing_support::le16;
 
-std::string word(uint16_t value)
-{
-    return {char(value & 0xFF), char(value >> 8)};
-}
-
-class NativeWriter : public ::testing::Test {
+class NativeWriter : public testing_support::ImageFixture {
 protected:
-    pc::MachineConfig config() const
-    {
-        pc::MachineConfig settings;
-        settings.currentDirectory = dir.path();
-        return settings;
-    }
-
     /// Writes OUT.ORX from `lines` (each the raw bytes of one line in the
     /// depth's own form) and returns the file's bytes.
     std::string write(uint16_t width, ColorDepth depth, uint8_t compression,
@@ -49,10 +37,7 @@ protected:
             EXPECT_TRUE(out.writeNativeLine());
         }
         out.close();
-        std::ifstream in(dir.path() + "/OUT.ORX", std::ios::binary);
-        std::stringstream content;
-        content << in.rdbuf();
-        return content.str();
+        return dir.read("OUT.ORX");
     }
 
     /// Reads OUT.ORX back with the program's reader, one string per line.
@@ -63,19 +48,11 @@ protected:
         EXPECT_TRUE(in.open(OpenForReading));
         EXPECT_EQ(in.identify(), NativeType);
         std::vector<std::string> lines;
-        while (in.readLine()) {
-            const LineBuffer& line = pixelBytes == 1 ? in.line8() : in.line15();
-            lines.emplace_back(reinterpret_cast<const char*>(line.pixels.get()),
-                               line.count * pixelBytes);
-        }
+        while (in.readLine())
+            lines.push_back(
+                testing_support::lineBytes(testing_support::lineOf(in, pixelBytes), pixelBytes));
         return lines;
     }
-
-    TempDir dir;
-    pc::Machine machine{config()};
-    ErrorReporter reporter{machine.pc().process};
-    ColourCaches caches;
-    ImageContext context{machine.pc(), reporter, caches};
 };
 
 TEST_F(NativeWriter, PrepareSetsTheFactsAndNames)
@@ -101,19 +78,19 @@ TEST_F(NativeWriter, RunLengthLinesByTheFormatsRule)
         std::string records;
     } cases[] = {
         {"300 equal bytes", 300, Depth8, std::string(300, 7), "\xFF\x07\x2D\x07"},
-        {"four words", 4, Depth15, word(0x7FFF) + word(0x7FFF) + word(0x001F) + word(0x7FFF),
+        {"four words", 4, Depth15, le16(0x7FFF) + le16(0x7FFF) + le16(0x001F) + le16(0x7FFF),
          std::string("\x02\xFF\x7F\x01\x1F\x00\x01\xFF\x7F", 9)},
         {"320 equal words", 320, Depth15,
          [] {
              std::string s;
              for (int i = 0; i < 320; ++i)
-                 s += word(0x1234);
+                 s += le16(0x1234);
              return s;
          }(),
          "\xFF\x34\x12\x41\x34\x12"},
         {"255 then one more", 256, Depth8, std::string(256, 3), "\xFF\x03\x01\x03"},
         {"all different", 3, Depth8, "\x01\x02\x03", "\x01\x01\x01\x02\x01\x03"},
-        {"words equal in colour, not in bit 15", 2, Depth15, word(0x8001) + word(0x0001),
+        {"words equal in colour, not in bit 15", 2, Depth15, le16(0x8001) + le16(0x0001),
          std::string("\x01\x01\x80\x01\x01\x00", 6)},
     };
     for (const auto& c : cases) {
@@ -121,8 +98,8 @@ TEST_F(NativeWriter, RunLengthLinesByTheFormatsRule)
         const std::string file = write(c.width, c.depth, 1, {c.line});
         const size_t start = 13 + (c.depth == Depth8 ? 768 : 0);
         ASSERT_GE(file.size(), start);
-        EXPECT_EQ(file.substr(0, 13), std::string("ORMIX\x02\x01", 7) + word(c.width) + word(1) +
-                                          word(uint16_t(c.depth)));
+        EXPECT_EQ(file.substr(0, 13), std::string("ORMIX\x02\x01", 7) + le16(c.width) + le16(1) +
+                                          le16(uint16_t(c.depth)));
         EXPECT_EQ(file.substr(start), c.records);
     }
 }
@@ -163,7 +140,7 @@ TEST_F(NativeWriter, EveryEncodingReadsBackAsWritten)
         for (int i = 0; i < 700; ++i) {
             const int value = i < 300 ? row : (i * 7 + row) % 11; // long runs, then short ones
             line8 += char(value);
-            line15 += word(uint16_t(value * 0x0421));
+            line15 += le16(uint16_t(value * 0x0421));
         }
         lines8.push_back(line8);
         lines15.push_back(line15);

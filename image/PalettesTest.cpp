@@ -2,6 +2,7 @@
 // Internal palettes, palette files, the DAC, and the progress messages.
 #include "image/Image.h"
 #include "pc/Machine.h"
+#include "tests/support/ImageFixture.h"
 #include "tests/support/MachineFixture.h"
 #include "text/TextConsole.h"
 
@@ -14,17 +15,9 @@ namespace {
 
 using Colour = std::array<uint8_t, 3>; ///< red, green, blue
 
-class PalettesTest : public ::testing::Test {
+class PalettesTest : public testing_support::ImageFixture {
 protected:
-    PalettesTest() : machine_(config()), images_{machine_.pc(), reporter_, caches_} {}
-
-    pc::MachineConfig config()
-    {
-        pc::MachineConfig config;
-        config.currentDirectory = directory_.path();
-        config.monoAdapter = true;
-        return config;
-    }
+    PalettesTest() : ImageFixture([](pc::MachineConfig& config) { config.monoAdapter = true; }) {}
 
     /// Entry n of the image's palette as red, green, blue.
     static Colour entry(const Image& image, int n)
@@ -32,12 +25,6 @@ protected:
         const uint8_t* bytes = image.palette() + 3 * n;
         return {bytes[1], bytes[0], bytes[2]};
     }
-
-    testing_support::TempDir directory_;
-    pc::Machine machine_;
-    ErrorReporter reporter_{machine_.pc().process};
-    ColourCaches caches_;
-    ImageContext images_;
 };
 
 TEST_F(PalettesTest, InternalPalettes)
@@ -70,7 +57,7 @@ TEST_F(PalettesTest, InternalPalettes)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(int(c.number));
-        Image image(images_);
+        Image image(context);
         image.createPalette(c.number);
         EXPECT_EQ(image.paletteCount(), c.count);
         EXPECT_EQ(image.matcher().colorCount(), c.count);
@@ -82,12 +69,12 @@ TEST_F(PalettesTest, InternalPalettes)
 TEST_F(PalettesTest, PaletteTwoMapsAndMatchesOnlyItsSixtyFourGreys)
 {
     for (int i = 0; i < 256; ++i)
-        machine_.pc().bios.setDacRegister(uint8_t(i), 1, 2, 3);
-    Image image(images_);
+        machine.pc().bios.setDacRegister(uint8_t(i), 1, 2, 3);
+    Image image(context);
     image.createPalette(2);
     image.mapPalette();
-    EXPECT_EQ(machine_.board().dac(63), (Colour{63, 63, 63}));
-    EXPECT_EQ(machine_.board().dac(64), (Colour{1, 2, 3}));
+    EXPECT_EQ(machine.board().dac(63), (Colour{63, 63, 63}));
+    EXPECT_EQ(machine.board().dac(64), (Colour{1, 2, 3}));
     EXPECT_LT(image.matcher().nearest24(0, 255, 0), 64);
 }
 
@@ -95,17 +82,17 @@ TEST_F(PalettesTest, PaletteFileIsGreenRedBlue)
 {
     std::string bytes(768, '\0');
     bytes[0] = 1, bytes[1] = 2, bytes[2] = 3;
-    directory_.write("GREYS.PAL", bytes + "trailing bytes are ignored");
-    Image image(images_);
+    dir.write("GREYS.PAL", bytes + "trailing bytes are ignored");
+    Image image(context);
     EXPECT_TRUE(image.readPalette("greys.pal"));
     image.mapPalette();
-    EXPECT_EQ(machine_.board().dac(0), (Colour{2, 1, 3}));
+    EXPECT_EQ(machine.board().dac(0), (Colour{2, 1, 3}));
 }
 
 TEST_F(PalettesTest, MissingOrShortPaletteFileLeavesBlackEntries)
 {
-    directory_.write("SHORT.PAL", "\x11\x22\x33");
-    Image image(images_);
+    dir.write("SHORT.PAL", "\x11\x22\x33");
+    Image image(context);
     image.createPalette(0);
     EXPECT_TRUE(image.readPalette("SHORT.PAL"));
     EXPECT_EQ(entry(image, 0), (Colour{0x22, 0x11, 0x33}));
@@ -122,7 +109,7 @@ TEST_F(PalettesTest, MissingOrShortPaletteFileLeavesBlackEntries)
 
 TEST_F(PalettesTest, WritePaletteWritesTheBlockAtThePosition)
 {
-    Image image(images_);
+    Image image(context);
     (void)image.setFileName("OUT.PAL");
     ASSERT_TRUE(image.open(OpenForWriting));
     std::fputs("ab", image.file());
@@ -133,26 +120,26 @@ TEST_F(PalettesTest, WritePaletteWritesTheBlockAtThePosition)
 
 TEST_F(PalettesTest, ProgressMessagesOnlyOnTheMonoScreen)
 {
-    TextConsole console(machine_.pc(), reporter_);
+    TextConsole console(machine.pc(), reporter);
     console.init(ColorScreen);
-    Image image(images_);
+    Image image(context);
     image.createPalette(0); // no console yet: no message
     image.setConsole(&console);
     image.createPalette(0);
     (void)image.readPalette("NONE.PAL");
     image.mapPalette();
-    EXPECT_EQ(machine_.rowText(0, pc::TextScreen::Mono).substr(0, 19), "Creating palette...");
-    EXPECT_EQ(machine_.rowText(1, pc::TextScreen::Mono).substr(0, 18), "Reading palette...");
-    EXPECT_EQ(machine_.rowText(2, pc::TextScreen::Mono).substr(0, 18), "Mapping palette...");
+    EXPECT_EQ(machine.rowText(0, pc::TextScreen::Mono).substr(0, 19), "Creating palette...");
+    EXPECT_EQ(machine.rowText(1, pc::TextScreen::Mono).substr(0, 18), "Reading palette...");
+    EXPECT_EQ(machine.rowText(2, pc::TextScreen::Mono).substr(0, 18), "Mapping palette...");
     EXPECT_EQ(console.target(), ColorScreen);
-    EXPECT_EQ(machine_.rowText(0).find("palette"), std::string::npos);
+    EXPECT_EQ(machine.rowText(0).find("palette"), std::string::npos);
 
     pc::Machine plain;
-    ErrorReporter reporter(plain.pc().process);
-    ImageContext context{plain.pc(), reporter, caches_};
-    TextConsole colourOnly(plain.pc(), reporter);
+    ErrorReporter plainReporter(plain.pc().process);
+    ImageContext plainContext{plain.pc(), plainReporter, caches};
+    TextConsole colourOnly(plain.pc(), plainReporter);
     colourOnly.init(ColorScreen);
-    Image other(context);
+    Image other(plainContext);
     other.setConsole(&colourOnly);
     other.createPalette(0);
     other.mapPalette();

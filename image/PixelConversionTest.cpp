@@ -2,6 +2,7 @@
 // Changes of pixel form and the two program-wide one-entry colour caches.
 #include "image/Image.h"
 #include "pc/Machine.h"
+#include "tests/support/ImageFixture.h"
 #include "tests/support/MachineFixture.h"
 
 #include <gtest/gtest.h>
@@ -10,17 +11,8 @@
 
 namespace {
 
-using testing_support::TempDir;
-
-class PixelConversion : public ::testing::Test {
+class PixelConversion : public testing_support::ImageFixture {
 protected:
-    pc::MachineConfig config() const
-    {
-        pc::MachineConfig settings;
-        settings.currentDirectory = dir.path();
-        return settings;
-    }
-
     /// A palette file whose entries are all black but the given ones.
     void paletteFile(const std::string& name,
                      std::initializer_list<std::pair<int, std::array<uint8_t, 3>>> entries)
@@ -33,11 +25,6 @@ protected:
         dir.write(name, bytes);
     }
 
-    TempDir dir;
-    pc::Machine machine{config()};
-    ErrorReporter reporter{machine.pc().process};
-    ColourCaches caches;
-    ImageContext context{machine.pc(), reporter, caches};
     Image image{context};
 };
 

@@ -207,15 +207,47 @@ mode_t newFileMode()
     return 0666 & ~mask;
 }
 
+bool isExecutableFile(const std::string& path)
+{
+    struct stat info;
+    return stat(path.c_str(), &info) == 0 && S_ISREG(info.st_mode) &&
+           access(path.c_str(), X_OK) == 0;
+}
+
+/// The host program a COMSPEC value names: the path itself when it holds a
+/// directory part, otherwise the first match along PATH; empty when it names
+/// no executable file.
+std::string programNamedBy(const std::string& comspec)
+{
+    if (comspec.empty())
+        return {};
+    if (comspec.find('/') != std::string::npos)
+        return isExecutableFile(comspec) ? comspec : std::string();
+    const char* path = std::getenv("PATH");
+    std::string_view directories = path ? path : "";
+    while (true) {
+        const size_t colon = directories.find(':');
+        std::string directory(directories.substr(0, colon));
+        const std::string candidate = (directory.empty() ? "." : directory) + "/" + comspec;
+        if (isExecutableFile(candidate))
+            return candidate;
+        if (colon == std::string_view::npos)
+            return {};
+        directories.remove_prefix(colon + 1);
+    }
+}
+
 } // namespace
 
 CommandShell::CommandShell(const HostFileSystem& files, std::string comspec)
-    : files_(files), comspec_(std::move(comspec))
+    : files_(files), comspec_(programNamedBy(comspec))
 {
 }
 
 int CommandShell::run(std::string_view commandLine)
 {
+    // A COMSPEC that names no program here (a DOS path, a missing file)
+    // leaves the commands to the built-in processor.
     if (!comspec_.empty())
         return runProgram(commandLine);
 

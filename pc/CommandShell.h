@@ -12,7 +12,9 @@ namespace pc {
 
 class CommandShell final : public CommandProcessor {
 public:
-    /// `comspec` is a host executable, or empty for the built-in commands.
+    /// `comspec` names the host program to run (a path, or a name looked up
+    /// along PATH); when it names no executable file, or is empty, the
+    /// built-in commands are carried out instead.
     CommandShell(const HostFileSystem& files, std::string comspec);
 
     /// Runs one command line; unknown built-in commands are ignored (status 0).

@@ -7,19 +7,11 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
-#include <fstream>
-#include <sstream>
 #include <sys/stat.h>
 
 namespace {
 
-std::string contents(const std::string& path)
-{
-    std::ifstream in(path, std::ios::binary);
-    std::ostringstream out;
-    out << in.rdbuf();
-    return out.str();
-}
+using testing_support::readFile;
 
 class CommandShellTest : public ::testing::Test {
 protected:
@@ -27,7 +19,7 @@ protected:
 
     std::string descriptions(const std::string& dir = "") const
     {
-        return contents(directory_.path() + "/" + dir + "DESCRIPT.ION");
+        return readFile(directory_.path() + "/" + dir + "DESCRIPT.ION");
     }
     bool hasDescriptions() const
     {
@@ -70,7 +62,7 @@ TEST_F(CommandShellTest, ChangedDescriptionMovesToTheEndAndOtherLinesSurvive)
                                      "\"long name.doc\" two\r\n"
                                      "last.txt three");
     EXPECT_EQ(shell_.run("DESCRIBE SUN.TGA \"Targa [1x1x16.8m]\""), 0);
-    EXPECT_EQ(contents(directory_.path() + "/descript.ion"),
+    EXPECT_EQ(readFile(directory_.path() + "/descript.ion"),
               "first.txt one\n"
               "\"long name.doc\" two\r\n"
               "last.txt three\r\n"
@@ -116,10 +108,20 @@ TEST_F(CommandShellTest, ComspecProgramGetsSlashCAndTheLineUnchanged)
     chmod(script.c_str(), 0755);
     pc::CommandShell shell(files_, script);
     EXPECT_EQ(shell.run("DESCRIBE \"C:\\A B.TGA\" \"x $HOME; y\""), 3);
-    EXPECT_EQ(contents(script + ".out"), "[/C][DESCRIBE \"C:\\A B.TGA\" \"x $HOME; y\"]");
+    EXPECT_EQ(readFile(script + ".out"), "[/C][DESCRIBE \"C:\\A B.TGA\" \"x $HOME; y\"]");
+}
 
-    pc::CommandShell missing(files_, directory_.path() + "/no-such-program");
-    EXPECT_EQ(missing.run("DESCRIBE A.TGA \"x\""), -1);
+TEST_F(CommandShellTest, ComspecThatNamesNoProgramLeavesDescribeToTheBuiltInCommands)
+{
+    directory_.write("A.TGA", "x");
+    const std::string notExecutable = directory_.write("plain.txt", "text");
+    for (const std::string& comspec : {directory_.path() + "/no-such-program", notExecutable,
+                                       directory_.path(), std::string("C:\\COMMAND.COM")}) {
+        SCOPED_TRACE(comspec);
+        pc::CommandShell shell(files_, comspec);
+        EXPECT_EQ(shell.run("DESCRIBE A.TGA \"Targa [1x1x16.8m]\""), 0);
+        EXPECT_EQ(descriptions(), "A.TGA Targa [1x1x16.8m]\r\n");
+    }
 }
 
 } // namespace

@@ -339,4 +339,11 @@ void Machine::pictureDrawn()
         host_->pictureDrawn(*this);
 }
 
+void Machine::frameDrawn()
+{
+    ++framesDrawn_;
+    if (host_)
+        host_->frameDrawn(*this);
+}
+
 } // namespace pc

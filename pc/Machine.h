@@ -61,6 +61,8 @@ public:
     }
     /// A picture or an animation has been drawn.
     virtual void pictureDrawn(Machine&) {}
+    /// An animation has drawn one whole frame.
+    virtual void frameDrawn(Machine&) {}
 };
 
 /// One entry of the speaker's log.
@@ -134,6 +136,7 @@ public:
     const HostFileSystem& fileSystem() const { return files_; }
     /// How many pictures the viewing job has reported drawn.
     unsigned picturesDrawn() const { return picturesDrawn_; }
+    unsigned framesDrawn() const { return framesDrawn_; }
 
     /// Replaces the command processor (tests record command lines with it).
     void setCommandProcessor(CommandProcessor* processor) { shellOverride_ = processor; }
@@ -179,6 +182,7 @@ private:
     // ViewerStatus
     void pictureStarted(std::string_view dosPath, unsigned place, unsigned count) override;
     void pictureDrawn() override;
+    void frameDrawn() override;
 
     void note(std::string line);
     void textModeSet();
@@ -202,6 +206,7 @@ private:
     unsigned portWrites_ = 0;
     unsigned windowCalls_ = 0;
     unsigned picturesDrawn_ = 0;
+    unsigned framesDrawn_ = 0;
 };
 
 } // namespace pc

@@ -15,8 +15,7 @@ TEST(MachineFiles, OpensRegularFilesButNeverWaitsOnAFifoOrOpensADirectory)
     directory.write("SUB/X", "");
     ASSERT_EQ(mkfifo((directory.path() + "/PIPE.TGA").c_str(), 0600), 0);
 
-    pc::MachineConfig config;
-    config.currentDirectory = directory.path();
+    pc::MachineConfig config = testing_support::inDirectory(directory);
     pc::Machine machine(config);
     pc::DosDirectory& dos = machine.pc().dos;
 

@@ -179,6 +179,9 @@ public:
     virtual void pictureStarted(std::string_view dosPath, unsigned place, unsigned count) = 0;
     /// A picture or an animation has been drawn: its after-picture sequence begins.
     virtual void pictureDrawn() = 0;
+    /// An animation has drawn one whole frame. Playback polls no keyboard, so
+    /// this is the moment the host can show each frame.
+    virtual void frameDrawn() = 0;
 };
 
 /// Everything the program can reach of the machine.

@@ -3,124 +3,19 @@
 // which colours, and that the terminal is back in its normal mode afterwards;
 // and the plain transcript when standard output is no terminal.
 #include "tests/support/MachineFixture.h"
+#include "tests/support/Shell.h"
+#include "tests/support/Tmux.h"
 
 #include <gtest/gtest.h>
 
-#include <array>
-#include <chrono>
-#include <cstdio>
 #include <string>
-#include <sys/wait.h>
-#include <thread>
-#include <unistd.h>
 
 namespace {
 
-using namespace std::chrono_literals;
-
-// Runs a shell command and returns its standard output; `status` gets the
-// command's exit status.
-std::string runCommand(const std::string& command, int* status = nullptr)
-{
-    std::string output;
-    FILE* pipe = popen(command.c_str(), "r");
-    if (!pipe)
-        return output;
-    std::array<char, 4096> buffer;
-    size_t count;
-    while ((count = fread(buffer.data(), 1, buffer.size(), pipe)) > 0)
-        output.append(buffer.data(), count);
-    const int result = pclose(pipe);
-    if (status)
-        *status = WIFEXITED(result) ? WEXITSTATUS(result) : -1;
-    return output;
-}
-
-std::string quoted(const std::string& text)
-{
-    std::string out = "'";
-    for (char c : text)
-        out += c == '\'' ? std::string("'\\''") : std::string(1, c);
-    return out + "'";
-}
-
-// One tmux server of its own with one 80 x 25 pane running a plain shell.
-class TmuxPane {
-public:
-    TmuxPane()
-    {
-        static int counter = 0;
-        socket_ = "quarvix-test-" + std::to_string(getpid()) + "-" + std::to_string(++counter);
-        tmux("-f /dev/null new-session -d -x 80 -y 25 " + quoted("env -u COLORTERM PS1='$ ' sh"));
-        socketPath_ = show("#{socket_path}");
-        if (!socketPath_.empty() && socketPath_.back() == '\n')
-            socketPath_.pop_back();
-        // The shell is up once its prompt shows.
-        waitFor("$");
-    }
-    ~TmuxPane()
-    {
-        tmux("kill-server");
-        if (!socketPath_.empty())
-            unlink(socketPath_.c_str());
-    }
-
-    std::string tmux(const std::string& arguments)
-    {
-        return runCommand("tmux -L " + socket_ + " " + arguments + " 2>/dev/null");
-    }
-    void type(const std::string& line)
-    {
-        tmux("send-keys -l " + quoted(line) + " \\; send-keys Enter");
-    }
-    void key(const std::string& name) { tmux("send-keys " + name); }
-    /// The visible screen; with colours as SGR sequences when `colours`.
-    std::string screen(bool colours = false)
-    {
-        return tmux(colours ? "capture-pane -p -e" : "capture-pane -p");
-    }
-    /// The scrollback and the screen.
-    std::string history() { return tmux("capture-pane -p -S -1000"); }
-    std::string show(const std::string& format)
-    {
-        return tmux("display-message -p " + quoted(format));
-    }
-
-    /// Waits (a few seconds at most) until the screen, trailing blank lines
-    /// removed, is exactly `text`.
-    bool waitForScreen(const std::string& text)
-    {
-        for (int attempt = 0; attempt < 200; ++attempt) {
-            std::string shown = screen();
-            while (shown.size() >= 2 && shown.ends_with("\n\n"))
-                shown.pop_back();
-            if (shown == text)
-                return true;
-            std::this_thread::sleep_for(25ms);
-        }
-        return false;
-    }
-
-    /// Waits (a few seconds at most) until the screen shows `text`.
-    bool waitFor(const std::string& text)
-    {
-        for (int attempt = 0; attempt < 200; ++attempt) {
-            if (screen().find(text) != std::string::npos)
-                return true;
-            std::this_thread::sleep_for(25ms);
-        }
-        return false;
-    }
-
-private:
-    std::string socket_;
-    std::string socketPath_;
-};
-
-bool haveTmux()
-{
-    return runCommand("command -v tmux").find("tmux") != std::string::npos;
-}
+using testing_support::haveProgram;
+using testing_support::runCommand;
+using testing_support::shellQuoted;
+using testing_support::TmuxPane;
 
 // The SGR sequences right before the first `text` in a colour capture.
 std::string coloursBefore(const std::string& capture, const std::string& text)
@@ -149,17 +44,17 @@ void expectTerminalRestored(TmuxPane& pane)
     for (const char* mode : {"icanon", "echo", "icrnl", "isig"})
         EXPECT_NE(modes.find(mode), std::string::npos) << mode << " in " << modes;
     EXPECT_EQ(modes.find('-'), std::string::npos) << modes;
-    EXPECT_EQ(pane.show("#{cursor_flag}"), "1\n");
+    EXPECT_EQ(pane.show("#{cursor_flag}"), "1");
 }
 
 class TerminalEndToEnd : public testing::Test {
 protected:
     void SetUp() override
     {
-        if (!haveTmux())
+        if (!haveProgram("tmux"))
             GTEST_SKIP() << "tmux is not installed";
         pane_ = std::make_unique<TmuxPane>();
-        pane_->type("cd " + quoted(directory_.path()) + " && clear");
+        pane_->type("cd " + shellQuoted(directory_.path()) + " && clear");
         // Type nothing more until the clear has run: the terminal echoes
         // typed-ahead input at once, and the clear would then wipe it.
         ASSERT_TRUE(pane_->waitForScreen("$\n"));
@@ -167,7 +62,7 @@ protected:
 
     void run(const std::string& arguments)
     {
-        pane_->type(quoted(QUARVIX_BINARY) + arguments + "; echo status=$?");
+        pane_->type(shellQuoted(QUARVIX_BINARY) + arguments + "; echo status=$?");
     }
 
     testing_support::TempDir directory_;

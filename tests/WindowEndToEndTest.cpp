@@ -2,6 +2,7 @@
 // Quarvix in a real window on a virtual X display: the window shows the
 // picture exactly as the board does, and keys typed into it reach the program.
 #include "tests/support/MachineFixture.h"
+#include "tests/support/Shell.h"
 
 #include <gtest/gtest.h>
 
@@ -11,47 +12,17 @@
 #include <unistd.h>
 
 #include <chrono>
-#include <cstdio>
 #include <cstdlib>
-#include <fstream>
-#include <iterator>
 #include <string>
-#include <thread>
 
 namespace {
 
+using testing_support::commandLine;
+using testing_support::eventually;
+using testing_support::haveProgram;
+using testing_support::readFile;
 using testing_support::TempDir;
 using namespace std::chrono_literals;
-
-bool have(const char* program)
-{
-    return std::system(("command -v " + std::string(program) + " >/dev/null 2>&1").c_str()) == 0;
-}
-
-/// Output of a shell command, trailing newline removed.
-std::string capture(const std::string& command)
-{
-    std::string out;
-    if (std::FILE* pipe = popen(command.c_str(), "r")) {
-        char buffer[4096];
-        for (size_t n; (n = std::fread(buffer, 1, sizeof buffer, pipe)) > 0;)
-            out.append(buffer, n);
-        pclose(pipe);
-    }
-    while (!out.empty() && (out.back() == '\n' || out.back() == '\r'))
-        out.pop_back();
-    return out;
-}
-
-/// Polls `done` every 50 ms for up to `limit`.
-template <typename Done> bool eventually(Done done, std::chrono::milliseconds limit = 20s)
-{
-    for (auto end = std::chrono::steady_clock::now() + limit;
-         std::chrono::steady_clock::now() < end; std::this_thread::sleep_for(50ms))
-        if (done())
-            return true;
-    return done();
-}
 
 /// A virtual X server on a free display, stopped with the object.
 class VirtualDisplay {
@@ -159,15 +130,10 @@ private:
     int status_ = -1;
 };
 
-std::string readAll(const std::string& path)
-{
-    std::ifstream file(path, std::ios::binary);
-    return std::string((std::istreambuf_iterator<char>(file)), {});
-}
-
 TEST(WindowEndToEnd, WindowShowsThePictureAndTakesKeys)
 {
-    if (!have("Xvfb") || !have("xdotool") || !have("import") || !have("convert"))
+    if (!haveProgram("Xvfb") || !haveProgram("xdotool") || !haveProgram("import") ||
+        !haveProgram("convert"))
         GTEST_SKIP() << "needs Xvfb, xdotool and ImageMagick";
     VirtualDisplay display;
     ASSERT_FALSE(display.name().empty()) << "Xvfb did not start";
@@ -189,8 +155,8 @@ TEST(WindowEndToEnd, WindowShowsThePictureAndTakesKeys)
         // The run shows its one picture and waits for a key.
         std::string window;
         ASSERT_TRUE(eventually([&] {
-            window =
-                capture(x + "xdotool search --name 'ROSE.TGA - 1 of 1' 2>/dev/null | head -n 1");
+            window = commandLine(
+                x + "xdotool search --name 'ROSE.TGA - 1 of 1' 2>/dev/null | head -n 1");
             return !window.empty() || quarvix.finished();
         }));
         ASSERT_FALSE(window.empty()) << "no window; the program ended with " << quarvix.status();
@@ -199,16 +165,18 @@ TEST(WindowEndToEnd, WindowShowsThePictureAndTakesKeys)
         const std::string shot = dir.path() + "/screen-001.png";
         const std::string picture = dir.path() + "/window.png";
         const bool same = eventually([&] {
-            capture(x + "import -window " + window + " '" + picture + "' 2>&1");
-            const std::string board = capture("convert '" + shot + "' rgb:- 2>/dev/null | md5sum");
-            return capture("identify -format '%wx%h' '" + picture + "' 2>/dev/null") == c.size &&
-                   capture("convert '" + picture + "' rgb:- | md5sum") == board;
+            commandLine(x + "import -window " + window + " '" + picture + "' 2>&1");
+            const std::string board =
+                commandLine("convert '" + shot + "' rgb:- 2>/dev/null | md5sum");
+            return commandLine("identify -format '%wx%h' '" + picture + "' 2>/dev/null") ==
+                       c.size &&
+                   commandLine("convert '" + picture + "' rgb:- | md5sum") == board;
         });
         EXPECT_TRUE(same) << "window is "
-                          << capture("identify -format '%wx%h' '" + picture + "' 2>&1");
+                          << commandLine("identify -format '%wx%h' '" + picture + "' 2>&1");
 
         // A key typed into the window ends the wait; the run ends after its one picture.
-        capture(x + "xdotool windowfocus --sync " + window + " key --clearmodifiers x");
+        commandLine(x + "xdotool windowfocus --sync " + window + " key --clearmodifiers x");
         ASSERT_TRUE(eventually([&] { return quarvix.finished(); }));
         EXPECT_EQ(quarvix.status(), 0);
     }
@@ -216,7 +184,7 @@ TEST(WindowEndToEnd, WindowShowsThePictureAndTakesKeys)
 
 TEST(WindowEndToEnd, EscapeInTheWindowEndsTheRun)
 {
-    if (!have("Xvfb") || !have("xdotool"))
+    if (!haveProgram("Xvfb") || !haveProgram("xdotool"))
         GTEST_SKIP() << "needs Xvfb and xdotool";
     VirtualDisplay display;
     ASSERT_FALSE(display.name().empty()) << "Xvfb did not start";
@@ -229,26 +197,26 @@ TEST(WindowEndToEnd, EscapeInTheWindowEndsTheRun)
     // Keys go in once a picture has been drawn (its snapshot is there): a
     // key pressed while drawing would only end the drawing.
     auto drawn = [&](const char* shot) {
-        return eventually([&] { return !readAll(dir.path() + "/" + shot).empty(); });
+        return eventually([&] { return !readFile(dir.path() + "/" + shot).empty(); });
     };
     std::string window;
     ASSERT_TRUE(eventually([&] {
-        window = capture(x + "xdotool search --name ' - 1 of 3' 2>/dev/null | head -n 1");
+        window = commandLine(x + "xdotool search --name ' - 1 of 3' 2>/dev/null | head -n 1");
         return !window.empty() || quarvix.finished();
     }));
     ASSERT_FALSE(window.empty()) << "no window; the program ended with " << quarvix.status()
                                  << "; windows: "
-                                 << capture(x + "xdotool search --name . getwindowname %@");
+                                 << commandLine(x + "xdotool search --name . getwindowname %@");
     // Space shows the next picture: the title follows.
     ASSERT_TRUE(drawn("screen-001.png"));
-    capture(x + "xdotool windowfocus --sync " + window + " key --clearmodifiers space");
+    commandLine(x + "xdotool windowfocus --sync " + window + " key --clearmodifiers space");
     EXPECT_TRUE(eventually(
-        [&] { return !capture(x + "xdotool search --name ' - 2 of 3' 2>/dev/null").empty(); }));
+        [&] { return !commandLine(x + "xdotool search --name ' - 2 of 3' 2>/dev/null").empty(); }));
     ASSERT_TRUE(drawn("screen-002.png"));
-    capture(x + "xdotool windowfocus --sync " + window + " key --clearmodifiers Escape");
+    commandLine(x + "xdotool windowfocus --sync " + window + " key --clearmodifiers Escape");
     ASSERT_TRUE(eventually([&] { return quarvix.finished(); }));
     EXPECT_EQ(quarvix.status(), 0);
-    EXPECT_TRUE(capture(x + "xdotool search --name ' of 3' 2>/dev/null").empty())
+    EXPECT_TRUE(commandLine(x + "xdotool search --name ' of 3' 2>/dev/null").empty())
         << "the window is closed";
 }
 

@@ -4,6 +4,7 @@
 #include "text/ConversionBox.h"
 
 #include "pc/Machine.h"
+#include "tests/support/ConsoleRig.h"
 
 #include <gtest/gtest.h>
 
@@ -11,22 +12,15 @@
 
 namespace {
 
-struct Rig {
-    explicit Rig(uint8_t startRow)
-        : machine(config(startRow)), reporter(machine.pc().process), console(machine.pc(), reporter)
-    {
-        console.init(ColorScreen);
-        console.moveTo(0, startRow);
-    }
+/// A console whose cursor starts on `startRow`.
+struct Rig : testing_support::ConsoleRig {
+    explicit Rig(uint8_t startRow) : ConsoleRig(config(startRow)) { console.moveTo(0, startRow); }
     static pc::MachineConfig config(uint8_t row)
     {
         pc::MachineConfig settings;
         settings.cursorRow = row;
         return settings;
     }
-    pc::Machine machine;
-    ErrorReporter reporter;
-    TextConsole console;
 };
 
 TEST(ConversionBox, DrawnInGreyWithItsCellsAfterTheLabels)

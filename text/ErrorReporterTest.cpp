@@ -3,6 +3,7 @@
 #include "text/ErrorReporter.h"
 
 #include "pc/Machine.h"
+#include "tests/support/ScreenRows.h"
 #include "text/TextConsole.h"
 
 #include <gtest/gtest.h>
@@ -19,12 +20,7 @@ public:
     int calls = 0;
 };
 
-std::string trimmed(std::string text)
-{
-    while (!text.empty() && text.back() == ' ')
-        text.pop_back();
-    return text;
-}
+using testing_support::trimmed;
 
 /// The screen's rows from `first` on, trailing blanks removed, down to the
 /// last row with text.

@@ -5,7 +5,9 @@
 #include "driver/Run.h"
 #include "image/Image.h"
 #include "pc/Machine.h"
+#include "tests/support/ImageFiles.h"
 #include "tests/support/MachineFixture.h"
+#include "tests/support/ScreenRows.h"
 #include "text/TextConsole.h"
 #include "video/Video.h"
 
@@ -18,23 +20,13 @@ namespace {
 
 constexpr int MonoColumns = 80;
 
-void putWord(std::string& bytes, unsigned value)
-{
-    bytes.push_back(char(value & 0xFF));
-    bytes.push_back(char(value >> 8 & 0xFF));
-}
+using testing_support::le16;
 
 /// An uncompressed 24-bit Targa of grey pixels.
 std::string targa(uint16_t width, uint16_t height)
 {
-    std::string bytes(18, '\0');
-    bytes[2] = 2;
-    bytes[12] = char(width), bytes[13] = char(width >> 8);
-    bytes[14] = char(height), bytes[15] = char(height >> 8);
-    bytes[16] = 24;
-    bytes[17] = 0x20;
-    bytes.append(size_t(width) * height * 3, '\x40');
-    return bytes;
+    return testing_support::targaHeader(width, height, 24, 0x20) +
+           std::string(size_t(width) * height * 3, '\x40');
 }
 
 /// An ORX file: the header (animations add a frame count), an optional
@@ -42,14 +34,9 @@ std::string targa(uint16_t width, uint16_t height)
 std::string orx(uint8_t version, uint8_t compression, uint16_t width, uint16_t height,
                 int16_t depth, const std::string& body)
 {
-    std::string bytes = "ORMIX";
-    bytes.push_back(char(version));
-    bytes.push_back(char(compression));
-    putWord(bytes, width);
-    putWord(bytes, height);
-    putWord(bytes, uint16_t(depth));
+    std::string bytes = testing_support::orxHeader(version, compression, width, height, depth);
     if (version >= 100)
-        putWord(bytes, 12); // frames
+        bytes += le16(12); // frames
     if (depth == 256)
         bytes.append(768, '\x10');
     return bytes + body;
@@ -77,12 +64,7 @@ public:
     std::vector<bool> allInAttribute07;
 };
 
-std::string trimmed(std::string row)
-{
-    while (!row.empty() && row.back() == ' ')
-        row.pop_back();
-    return row;
-}
+using testing_support::trimmed;
 
 class ImageInfoScreen : public testing::Test {
 protected:
@@ -90,8 +72,7 @@ protected:
     /// returns the report's rows (trailing blanks dropped) at the wait.
     std::vector<std::string> report(std::vector<std::string> arguments)
     {
-        pc::MachineConfig config;
-        config.currentDirectory = directory.path();
+        pc::MachineConfig config = testing_support::inDirectory(directory);
         config.monoAdapter = true;
         machine = std::make_unique<pc::Machine>(config);
         machine->setHost(&host);
@@ -226,8 +207,7 @@ TEST(ImageInfoScreenDirect, UnknownAdapterAndColourCodeAndTheConsoleGoesBackToCo
 {
     testing_support::TempDir directory;
     directory.write("A.TGA", targa(3, 2));
-    pc::MachineConfig config;
-    config.currentDirectory = directory.path();
+    pc::MachineConfig config = testing_support::inDirectory(directory);
     config.monoAdapter = true;
     pc::Machine machine(config);
     const int status = machine.runProgram([&](pc::Pc& pc) {

@@ -3,6 +3,7 @@
 #include "text/Screens.h"
 
 #include "BuildStamp.h"
+#include "tests/support/ConsoleRig.h"
 #include "tests/support/ScreenRows.h"
 
 #include <gtest/gtest.h>
@@ -16,28 +17,15 @@ using testing_support::Segment;
 
 namespace {
 
-struct Rig {
-    explicit Rig(uint8_t rows = 25)
-        : machine(config(rows)), reporter(machine.pc().process), console(machine.pc(), reporter)
-    {
-        console.init(ColorScreen);
-    }
+/// A console on a machine with `rows` text rows.
+struct Rig : testing_support::ConsoleRig {
+    explicit Rig(uint8_t rows = 25) : ConsoleRig(config(rows)) {}
     static pc::MachineConfig config(uint8_t rows)
     {
         pc::MachineConfig config;
         config.rows = rows;
         return config;
     }
-    uint8_t row()
-    {
-        uint8_t column = 0, row = 0;
-        console.getPosition(column, row);
-        return row;
-    }
-
-    pc::Machine machine;
-    ErrorReporter reporter;
-    TextConsole console;
 };
 
 std::vector<Segment> rampUp()

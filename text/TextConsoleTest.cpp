@@ -4,6 +4,7 @@
 #include "text/TextConsole.h"
 
 #include "pc/Machine.h"
+#include "tests/support/ConsoleRig.h"
 
 #include <gtest/gtest.h>
 
@@ -14,36 +15,15 @@ namespace {
 
 using pc::TextScreen;
 
-/// A console on a fresh machine, initialised on the colour screen.
-struct Rig {
-    explicit Rig(const pc::MachineConfig& config = {})
-        : machine(config), reporter(machine.pc().process), console(machine.pc(), reporter)
-    {
-        console.init(ColorScreen);
-    }
+/// A console rig that can also feed lines.
+struct Rig : testing_support::ConsoleRig {
+    using ConsoleRig::ConsoleRig;
 
     void lineFeeds(int count)
     {
         for (int i = 0; i < count; ++i)
             console.putChar('\n');
     }
-
-    uint8_t column()
-    {
-        uint8_t column = 0, row = 0;
-        console.getPosition(column, row);
-        return column;
-    }
-    uint8_t row()
-    {
-        uint8_t column = 0, row = 0;
-        console.getPosition(column, row);
-        return row;
-    }
-
-    pc::Machine machine;
-    ErrorReporter reporter;
-    TextConsole console;
 };
 
 /// A host that records the cursor row's text whenever the program waits for a

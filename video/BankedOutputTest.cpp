@@ -4,6 +4,7 @@
 #include "driver/Options.h"
 #include "image/Image.h"
 #include "pc/Machine.h"
+#include "tests/support/ImageFiles.h"
 #include "tests/support/MachineFixture.h"
 #include "video/Video.h"
 
@@ -12,17 +13,6 @@
 #include <string>
 
 namespace {
-
-/// The 18-byte header of an uncompressed 24-bit Targa, no pixels.
-std::string targaHeader(uint16_t width, uint16_t height)
-{
-    std::string bytes(18, '\0');
-    bytes[2] = 2; // uncompressed true colour
-    bytes[12] = char(width), bytes[13] = char(width >> 8);
-    bytes[14] = char(height), bytes[15] = char(height >> 8);
-    bytes[16] = 24; // bits per pixel
-    return bytes;
-}
 
 /// A machine, the program's video output and one identified picture of a
 /// given size, with lines stored by hand.
@@ -35,9 +25,9 @@ protected:
         video.reset();
         reporter.reset();
         machine.reset();
-        directory.write("PIC.TGA", targaHeader(pictureWidth, pictureHeight));
-        pc::MachineConfig config;
-        config.currentDirectory = directory.path();
+        directory.write("PIC.TGA",
+                        testing_support::targaHeader(pictureWidth, pictureHeight, 24, 0));
+        pc::MachineConfig config = testing_support::inDirectory(directory);
         machine = std::make_unique<pc::Machine>(config);
         reporter = std::make_unique<ErrorReporter>(machine->pc().process);
         video = std::make_unique<Video>(machine->pc(), *reporter);

@@ -1,4 +1,5 @@
 // tests/support/MachineFixture.cpp
+// The program run on a headless machine, and the temporary directories and files tests use.
 #include "tests/support/MachineFixture.h"
 
 #include "driver/Program.h"
@@ -6,6 +7,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 
 namespace testing_support {
 
@@ -13,6 +15,12 @@ int runQuarvix(pc::Machine& machine, std::vector<std::string> arguments)
 {
     arguments.insert(arguments.begin(), "QUARVIX.EXE");
     return machine.runProgram([&](pc::Pc& pc) { quarvixMain(pc, arguments); });
+}
+
+std::string readFile(const std::string& path)
+{
+    std::ifstream file(path, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(file), {});
 }
 
 TempDir::TempDir()
@@ -34,6 +42,18 @@ std::string TempDir::write(const std::string& relative, const std::string& bytes
     std::filesystem::create_directories(file.parent_path());
     std::ofstream(file, std::ios::binary) << bytes;
     return file.string();
+}
+
+pc::MachineConfig inDirectory(const TempDir& dir)
+{
+    pc::MachineConfig config;
+    config.currentDirectory = dir.path();
+    return config;
+}
+
+std::string TempDir::read(const std::string& relative) const
+{
+    return readFile((std::filesystem::path(path_) / relative).string());
 }
 
 } // namespace testing_support

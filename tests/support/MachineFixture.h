@@ -13,6 +13,9 @@ namespace testing_support {
 /// `machine` and returns the exit status.
 int runQuarvix(pc::Machine& machine, std::vector<std::string> arguments);
 
+/// The whole content of a host file; empty when it cannot be read.
+std::string readFile(const std::string& path);
+
 /// A fresh temporary directory, removed with the object.
 class TempDir {
 public:
@@ -23,9 +26,14 @@ public:
     const std::string& path() const { return path_; }
     /// Writes a file below the directory (creating subdirectories) and returns its host path.
     std::string write(const std::string& relative, const std::string& bytes) const;
+    /// The bytes of a file below the directory; empty when it cannot be read.
+    std::string read(const std::string& relative) const;
 
 private:
     std::string path_;
 };
+
+/// Settings of a machine whose current directory is `dir`; the rest are defaults.
+pc::MachineConfig inDirectory(const TempDir& dir);
 
 } // namespace testing_support

@@ -24,6 +24,24 @@ inline std::string bytes(uint8_t character, size_t count = 1)
     return std::string(count, char(character));
 }
 
+/// `text` without its trailing blanks.
+inline std::string trimmed(std::string text)
+{
+    while (!text.empty() && text.back() == ' ')
+        text.pop_back();
+    return text;
+}
+
+/// True when some row of the colour screen holds `text`.
+inline bool screenShows(const pc::Machine& machine, const std::string& text)
+{
+    for (uint8_t row = 0; row < machine.rows(); ++row) {
+        if (machine.rowText(row).find(text) != std::string::npos)
+            return true;
+    }
+    return false;
+}
+
 /// Expects row `row` of a screen to hold exactly the segments from column
 /// `start` on and untouched cells (NUL, attribute 0) everywhere else.
 inline void expectRow(const pc::Machine& machine, uint8_t row, uint8_t start,
