@@ -32,12 +32,13 @@ using testing_support::TempDir;
 
 const fs::path samplesDir = fs::path(QUARVIX_SOURCE_DIR) / "samples";
 
-/// Every file below a directory with its bytes.
+/// Every entry of a directory with its bytes (a subdirectory as "<dir>").
 std::map<std::string, std::string> snapshot(const fs::path& dir)
 {
     std::map<std::string, std::string> files;
     for (const auto& entry : fs::directory_iterator(dir))
-        files[entry.path().filename().string()] = readFile(entry.path());
+        files[entry.path().filename().string()] =
+            entry.is_directory() ? "<dir>" : readFile(entry.path());
     return files;
 }
 
