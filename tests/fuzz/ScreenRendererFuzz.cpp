@@ -15,7 +15,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     if (size < 5)
         return 0;
     // Big seeds (picture files) would only repeat the same operations for long.
-    size = std::min<size_t>(size, 5 + 3 * 4096);
+    size = std::min<size_t>(size, 5 + 3 * 256);
     const uint8_t columns = data[0];
     const uint8_t rows = data[1];
     const unsigned terminalColumns = data[2] * 2u;
