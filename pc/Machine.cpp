@@ -175,26 +175,27 @@ void Machine::textModeSet()
     cursorRow_ = cursorColumn_ = 0;
 }
 
+void Machine::modeChanged()
+{
+    if (host_)
+        host_->displayModeChanged(*this);
+}
+
 void Machine::setMode(uint8_t mode)
 {
     note("set mode " + hex(mode, 2) + " through 00h");
     if (!board_.setStandardMode(mode))
         return;
-    biosMode_ = mode;
     if (!board_.mode().graphics)
         textModeSet();
-    if (host_)
-        host_->displayModeChanged(*this);
+    modeChanged();
 }
 
 void Machine::setHiColorMode(uint8_t mode)
 {
     note("set mode " + hex(mode, 2) + " through 10F0h");
-    if (!board_.setHiColorMode(mode))
-        return;
-    biosMode_ = mode;
-    if (host_)
-        host_->displayModeChanged(*this);
+    if (board_.setHiColorMode(mode))
+        modeChanged();
 }
 
 void Machine::setDacRegister(uint8_t index, uint8_t red, uint8_t green, uint8_t blue)
@@ -221,9 +222,7 @@ uint16_t Machine::vesaSetMode(uint16_t mode)
         return 0x4F02;
     if (!board_.setVesaMode(mode))
         return 0x014F;
-    biosMode_ = uint8_t(mode);
-    if (host_)
-        host_->displayModeChanged(*this);
+    modeChanged();
     return 0x004F;
 }
 

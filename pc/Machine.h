@@ -124,7 +124,8 @@ public:
     std::string rowText(uint8_t row, TextScreen screen = TextScreen::Colour) const;
     uint8_t cursorColumn() const { return cursorColumn_; }
     uint8_t cursorRow() const { return cursorRow_; }
-    uint8_t biosMode() const { return biosMode_; }
+    /// The mode number function 0Fh reports: the low byte of the board's mode.
+    uint8_t biosMode() const { return uint8_t(board_.mode().biosMode); }
     const SvgaBoard& board() const { return board_; }
     SvgaBoard& board() { return board_; }
     const std::vector<SpeakerEvent>& speakerLog() const { return speakerLog_; }
@@ -152,7 +153,7 @@ private:
     void setCursorPosition(uint8_t page, uint8_t row, uint8_t column) override;
     void readCursorPosition(uint8_t page, uint8_t& row, uint8_t& column) override;
     void readDisplayCombination(uint8_t& active, uint8_t& alternate) override;
-    uint8_t getMode() override { return biosMode_; }
+    uint8_t getMode() override { return biosMode(); }
     void setMode(uint8_t mode) override;
     void setDacRegister(uint8_t index, uint8_t red, uint8_t green, uint8_t blue) override;
     void setHiColorMode(uint8_t mode) override;
@@ -186,6 +187,7 @@ private:
 
     void note(std::string line);
     void textModeSet();
+    void modeChanged();
 
     MachineConfig config_;
     Pc pc_;
@@ -194,7 +196,6 @@ private:
     std::vector<uint8_t> monoText_;
     uint8_t cursorColumn_;
     uint8_t cursorRow_;
-    uint8_t biosMode_ = 0x03;
     SvgaBoard board_;
     std::deque<uint8_t> keys_;
     HostFileSystem files_;
