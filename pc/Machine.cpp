@@ -97,7 +97,7 @@ uint8_t Machine::readCharNoEcho()
 void Machine::copyWithin(TextScreen screen, size_t to, size_t from, size_t bytes)
 {
     std::vector<uint8_t>& memory = screen == TextScreen::Colour ? colourText_ : monoText_;
-    const size_t rowBytes = size_t(screen == TextScreen::Colour ? config_.columns : MonoColumns) * 2;
+    const size_t rowBytes = size_t(screenColumns(screen)) * 2;
     if (from >= memory.size() || to >= memory.size())
         return;
     bytes = std::min({bytes, memory.size() - from, memory.size() - to});
@@ -116,25 +116,31 @@ uint8_t Machine::readByte(uint16_t offset) const
     }
 }
 
+uint8_t Machine::screenColumns(TextScreen screen) const
+{
+    return screen == TextScreen::Colour ? config_.columns : MonoColumns;
+}
+
+uint8_t Machine::cellByte(uint8_t column, uint8_t row, TextScreen screen, size_t which) const
+{
+    const std::vector<uint8_t>& memory = screen == TextScreen::Colour ? colourText_ : monoText_;
+    const size_t at = (size_t(row) * screenColumns(screen) + column) * 2 + which;
+    return at < memory.size() ? memory[at] : 0;
+}
+
 uint8_t Machine::charAt(uint8_t column, uint8_t row, TextScreen screen) const
 {
-    const auto& memory = screen == TextScreen::Colour ? colourText_ : monoText_;
-    const size_t width = screen == TextScreen::Colour ? config_.columns : MonoColumns;
-    const size_t at = (size_t(row) * width + column) * 2;
-    return at < memory.size() ? memory[at] : 0;
+    return cellByte(column, row, screen, 0);
 }
 
 uint8_t Machine::attrAt(uint8_t column, uint8_t row, TextScreen screen) const
 {
-    const auto& memory = screen == TextScreen::Colour ? colourText_ : monoText_;
-    const size_t width = screen == TextScreen::Colour ? config_.columns : MonoColumns;
-    const size_t at = (size_t(row) * width + column) * 2 + 1;
-    return at < memory.size() ? memory[at] : 0;
+    return cellByte(column, row, screen, 1);
 }
 
 std::string Machine::rowText(uint8_t row, TextScreen screen) const
 {
-    const uint8_t width = screen == TextScreen::Colour ? config_.columns : MonoColumns;
+    const uint8_t width = screenColumns(screen);
     std::string text;
     for (uint8_t column = 0; column < width; ++column) {
         const uint8_t c = charAt(column, row, screen);

@@ -186,6 +186,9 @@ private:
     void frameDrawn() override;
 
     void note(std::string line);
+    uint8_t screenColumns(TextScreen screen) const;
+    /// Byte `which` (0 character, 1 attribute) of a cell; 0 outside the screen.
+    uint8_t cellByte(uint8_t column, uint8_t row, TextScreen screen, size_t which) const;
     void textModeSet();
     void modeChanged();
 
