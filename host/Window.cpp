@@ -244,12 +244,12 @@ void Window::present(const pc::SvgaBoard& board)
     if (mode.bytesPerPixel == 1) {
         for (unsigned i = 0; i < 256; ++i) {
             const auto dac = board.dac(uint8_t(i));
-            auto widen = [](uint8_t v) { return uint32_t(v << 2 | v >> 4); };
-            colours[i] = widen(dac[0]) << 16 | widen(dac[1]) << 8 | widen(dac[2]);
+            colours[i] = uint32_t(pc::widen6(dac[0])) << 16 | uint32_t(pc::widen6(dac[1])) << 8 |
+                         pc::widen6(dac[2]);
         }
     } else {
         for (unsigned v = 0; v < 32; ++v)
-            colours[v] = v << 3 | v >> 2;
+            colours[v] = pc::widen5(v);
     }
     const std::span<const uint8_t> memory = board.memory();
     const size_t size = memory.size();

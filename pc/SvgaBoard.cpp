@@ -36,15 +36,6 @@ template <size_t N> const ModeShape* findMode(const ModeShape (&table)[N], uint1
     return nullptr;
 }
 
-constexpr uint8_t widen5(unsigned v)
-{
-    return uint8_t((v << 3) | (v >> 2));
-}
-constexpr uint8_t widen6(unsigned v)
-{
-    return uint8_t((v << 2) | (v >> 4));
-}
-
 } // namespace
 
 std::optional<BoardKind> boardKindNamed(std::string_view name)
@@ -136,15 +127,17 @@ std::vector<uint8_t> SvgaBoard::screenRgb() const
         return {};
     const size_t pixels = size_t(mode_.width) * mode_.height;
     std::vector<uint8_t> rgb(pixels * 3);
-    for (size_t p = 0; p < pixels; ++p) {
-        uint8_t* out = &rgb[p * 3];
-        if (mode_.bytesPerPixel == 2) {
+    uint8_t* out = rgb.data();
+    if (mode_.bytesPerPixel == 2) {
+        for (size_t p = 0; p < pixels; ++p, out += 3) {
             const size_t at = (p * 2) % MemorySize;
             const unsigned v = memory_[at] | memory_[(at + 1) % MemorySize] << 8;
             out[0] = widen5((v >> 10) & 31);
             out[1] = widen5((v >> 5) & 31);
             out[2] = widen5(v & 31);
-        } else {
+        }
+    } else {
+        for (size_t p = 0; p < pixels; ++p, out += 3) {
             const auto& entry = dac_[memory_[p % MemorySize]];
             out[0] = widen6(entry[0]);
             out[1] = widen6(entry[1]);

@@ -34,6 +34,18 @@ struct DisplayMode {
     uint8_t bytesPerPixel = 0; ///< 2: 15-bit pixels, 1: DAC indices
 };
 
+/// A 5-bit channel of a 15-bit pixel as 8 bits: (v << 3) | (v >> 2).
+constexpr uint8_t widen5(unsigned v)
+{
+    return uint8_t((v << 3) | (v >> 2));
+}
+
+/// A 6-bit DAC channel as 8 bits: (v << 2) | (v >> 4).
+constexpr uint8_t widen6(unsigned v)
+{
+    return uint8_t((v << 2) | (v >> 4));
+}
+
 class SvgaBoard {
 public:
     static constexpr size_t MemorySize = 1 << 20;
@@ -70,8 +82,7 @@ public:
     std::array<uint8_t, 3> dac(uint8_t index) const { return dac_[index]; }
 
     /// The visible screen of a graphics mode as 8-bit RGB triples, row after
-    /// row: a 15-bit channel v shows as (v << 3) | (v >> 2), a DAC value v as
-    /// (v << 2) | (v >> 4). Empty in text modes.
+    /// row, its channels widened by widen5 or widen6. Empty in text modes.
     std::vector<uint8_t> screenRgb() const;
 
 private:
