@@ -74,15 +74,18 @@ MonoDisplay::~MonoDisplay()
 
 void MonoDisplay::update(std::span<const uint8_t> cells)
 {
-    if (!terminal_ || cells.size() < Columns * Rows * 2)
+    constexpr size_t ScreenBytes = Columns * Rows * 2;
+    if (!terminal_ || cells.size() < ScreenBytes)
         return;
-    const std::string now(reinterpret_cast<const char*>(cells.data()), Columns * Rows * 2);
-    if (now == shown_)
+    // Called at every key poll: an unchanged screen costs one comparison.
+    const bool drawn = shown_.size() == ScreenBytes;
+    if (drawn && std::memcmp(shown_.data(), cells.data(), ScreenBytes) == 0)
         return;
+    const std::string now(reinterpret_cast<const char*>(cells.data()), ScreenBytes);
     std::string out;
     for (unsigned row = 0; row < Rows; ++row) {
         const size_t at = size_t(row) * Columns * 2;
-        if (shown_.size() == now.size() && std::memcmp(&shown_[at], &now[at], Columns * 2) == 0)
+        if (drawn && std::memcmp(&shown_[at], &now[at], Columns * 2) == 0)
             continue;
         out += "\x1b[" + std::to_string(row + 1) + ";1H";
         int attribute = -1;
