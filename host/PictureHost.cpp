@@ -136,9 +136,9 @@ PictureHost::~PictureHost() = default;
 void PictureHost::present(pc::Machine& machine)
 {
     const auto started = Clock::now();
-    if (window_ && window_->isOpen())
+    if (windowOpen())
         window_->present(machine.board());
-    else if (terminal_ && terminal_->active())
+    else if (terminalActive())
         terminal_->present(machine.board());
     else
         return;
@@ -156,7 +156,7 @@ void PictureHost::keyboardPolled(pc::Machine& machine)
         mono_->update(machine.monoTextBytes());
     if (!machine.board().mode().graphics)
         return;
-    if (window_ && window_->isOpen())
+    if (windowOpen())
         window_->pollEvents([&](uint8_t key) { machine.typeKey(key); });
     if (Clock::now() >= nextPresent_)
         present(machine);
@@ -166,7 +166,7 @@ void PictureHost::keyboardWait(pc::Machine& machine)
 {
     if (mono_)
         mono_->update(machine.monoTextBytes());
-    if (machine.board().mode().graphics && window_ && window_->isOpen()) {
+    if (machine.board().mode().graphics && windowOpen()) {
         // Keys come from the window, or from the terminal's keyboard meanwhile.
         window_->waitForKey(
             machine.board(), [&](uint8_t key) { machine.typeKey(key); },
@@ -233,9 +233,10 @@ void PictureHost::delay(pc::Machine&, uint16_t milliseconds)
 void PictureHost::pictureStarted(pc::Machine& machine, std::string_view dosPath, unsigned place,
                                  unsigned count)
 {
-    const std::string_view name = dosPath.substr(nameStart(dosPath));
+    const size_t cut = nameStart(dosPath);
+    const std::string_view name = dosPath.substr(cut);
     title_ = std::string(name) + " - " + std::to_string(place) + " of " + std::to_string(count);
-    const std::string directory(dosPath.substr(0, nameStart(dosPath)));
+    const std::string directory(dosPath.substr(0, cut));
     std::ifstream list(machine.fileSystem().resolve(directory + "DESCRIPT.ION"), std::ios::binary);
     if (list) {
         std::stringstream text;
@@ -255,17 +256,18 @@ void PictureHost::showTitle()
         return;
     if (window_)
         window_->setTitle(title_);
-    if (terminal_ && terminal_->active())
+    if (terminalActive())
         terminal_->setTitle(title_);
 }
 
 void PictureHost::pictureDrawn(pc::Machine& machine)
 {
     // Shown whole at once, also when no wait for a key follows.
-    if (machine.board().mode().graphics)
+    if (machine.board().mode().graphics) {
         present(machine);
-    if (snapshots_ && machine.board().mode().graphics && !snapshots_->take(machine.board()))
-        std::fprintf(stderr, "quarvix: cannot write %s\n", snapshots_->nextPath().c_str());
+        if (snapshots_ && !snapshots_->take(machine.board()))
+            std::fprintf(stderr, "quarvix: cannot write %s\n", snapshots_->nextPath().c_str());
+    }
     if (mono_)
         mono_->record(machine.monoTextBytes());
     if (inner_)
@@ -274,11 +276,10 @@ void PictureHost::pictureDrawn(pc::Machine& machine)
 
 void PictureHost::frameDrawn(pc::Machine& machine)
 {
-    const bool shown = (window_ && window_->isOpen()) || (terminal_ && terminal_->active());
-    if (!shown || !machine.board().mode().graphics)
+    if (!(windowOpen() || terminalActive()) || !machine.board().mode().graphics)
         return;
     // Keys pressed meanwhile stay queued for the wait after the animation.
-    if (window_ && window_->isOpen())
+    if (windowOpen())
         window_->pollEvents([&](uint8_t key) { machine.typeKey(key); });
     std::this_thread::sleep_until(nextFrame_);
     present(machine);

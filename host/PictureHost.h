@@ -66,6 +66,8 @@ public:
 private:
     void present(pc::Machine& machine);
     void showTitle();
+    bool windowOpen() const { return window_ && window_->isOpen(); }
+    bool terminalActive() const { return terminal_ && terminal_->active(); }
 
     Setup setup_;
     pc::MachineHost* inner_;
