@@ -154,36 +154,10 @@ void Sound::speakerChanged(uint16_t hertz)
             writeWavFile();
         break;
     case SoundKind::Audio:
-        if (hertz != 0 && audioDevice_ == 0 && !audioFailed_) {
-            // Opened at the first tone, so that a run without a chime never
-            // touches the sound system.
-            SDL_AudioSpec want{};
-            want.freq = SquareWave::SampleRate;
-            want.format = AUDIO_S16SYS;
-            want.channels = 1;
-            want.samples = 512;
-            // Sound libraries report a machine without sound on standard
-            // error; that is no news for the user here.
-            std::fflush(stderr);
-            const int savedError = dup(STDERR_FILENO);
-            const int null = open("/dev/null", O_WRONLY);
-            if (savedError >= 0 && null >= 0)
-                dup2(null, STDERR_FILENO);
-            if (SDL_InitSubSystem(SDL_INIT_AUDIO) == 0)
-                audioDevice_ = SDL_OpenAudioDevice(nullptr, 0, &want, nullptr, 0);
-            if (savedError >= 0 && null >= 0)
-                dup2(savedError, STDERR_FILENO);
-            if (null >= 0)
-                close(null);
-            if (savedError >= 0)
-                close(savedError);
-            if (audioDevice_ == 0) {
-                audioFailed_ = true;
-                SDL_QuitSubSystem(SDL_INIT_AUDIO);
-            } else {
-                SDL_PauseAudioDevice(audioDevice_, 0);
-            }
-        }
+        // Opened at the first tone, so that a run without a chime never
+        // touches the sound system.
+        if (hertz != 0 && audioDevice_ == 0 && !audioFailed_)
+            openAudio();
         wave_.setTone(hertz);
         if (hertz == 0 && audioDevice_ != 0)
             queueAudio(true);
@@ -200,12 +174,42 @@ void Sound::delay(uint16_t milliseconds)
         wave_.advance(milliseconds);
         const std::vector<int16_t> ready = wave_.take();
         recorded_.insert(recorded_.end(), ready.begin(), ready.end());
-    } else if (sleeps() && audioDevice_ != 0) {
-        wave_.advance(milliseconds);
-        queueAudio(false);
-        std::this_thread::sleep_for(std::chrono::milliseconds(milliseconds));
     } else if (sleeps()) {
+        if (audioDevice_ != 0) {
+            wave_.advance(milliseconds);
+            queueAudio(false);
+        }
         std::this_thread::sleep_for(std::chrono::milliseconds(milliseconds));
+    }
+}
+
+void Sound::openAudio()
+{
+    SDL_AudioSpec want{};
+    want.freq = SquareWave::SampleRate;
+    want.format = AUDIO_S16SYS;
+    want.channels = 1;
+    want.samples = 512;
+    // Sound libraries report a machine without sound on standard error; that
+    // is no news for the user here.
+    std::fflush(stderr);
+    const int savedError = dup(STDERR_FILENO);
+    const int null = open("/dev/null", O_WRONLY);
+    if (savedError >= 0 && null >= 0)
+        dup2(null, STDERR_FILENO);
+    if (SDL_InitSubSystem(SDL_INIT_AUDIO) == 0)
+        audioDevice_ = SDL_OpenAudioDevice(nullptr, 0, &want, nullptr, 0);
+    if (savedError >= 0 && null >= 0)
+        dup2(savedError, STDERR_FILENO);
+    if (null >= 0)
+        close(null);
+    if (savedError >= 0)
+        close(savedError);
+    if (audioDevice_ == 0) {
+        audioFailed_ = true;
+        SDL_QuitSubSystem(SDL_INIT_AUDIO);
+    } else {
+        SDL_PauseAudioDevice(audioDevice_, 0);
     }
 }
 

@@ -63,6 +63,8 @@ public:
     unsigned bells() const { return bells_; }
 
 private:
+    /// Opens the audio device; on failure marks audio as failed for the run.
+    void openAudio();
     void queueAudio(bool all);
     void writeWavFile();
 
