@@ -228,6 +228,61 @@ bool KeyDecoder::takeOwedReply(std::string_view parameters, char final)
     return true;
 }
 
+size_t KeyDecoder::escapeSequence(std::string_view in, std::vector<Key>& keys)
+{
+    if (in.size() < 2)
+        return 0;
+    const uint8_t next = uint8_t(in[1]);
+    if (next == '[') {
+        // The Linux console sends F1-F5 as ESC [ [ A-E.
+        if (in.size() >= 3 && in[2] == '[') {
+            if (in.size() < 4)
+                return 0;
+            const char final = in[3];
+            if (final >= 'A' && final <= 'E')
+                keys.push_back(namedKey(Named(unsigned(Named::F1) + unsigned(final - 'A')), 0));
+            return 4;
+        }
+        // CSI: parameter bytes 30h-3Fh, intermediates 20h-2Fh, a final 40h-7Eh.
+        size_t end = 2;
+        while (end < in.size() && uint8_t(in[end]) >= 0x20 && uint8_t(in[end]) <= 0x3F)
+            ++end;
+        if (end == in.size())
+            return 0;
+        const uint8_t final = uint8_t(in[end]);
+        const std::string_view parameters = in.substr(2, end - 2);
+        if (final >= 0x40 && final <= 0x7E && !takeOwedReply(parameters, char(final)))
+            decodeCsi(parameters, char(final), keys);
+        return end + 1;
+    }
+    if (next == 'O') {
+        if (in.size() < 3)
+            return 0;
+        const char final = in[2];
+        Named key;
+        if (final == 'M')
+            keys.push_back({Key::Kind::Character, 13}); // keypad Enter
+        else if (namedForFinal(final, key))
+            keys.push_back(namedKey(key, 0));
+        return 3;
+    }
+    // ESC before a letter or digit is Alt with that key.
+    if (next >= 'a' && next <= 'z') {
+        keys.push_back({Key::Kind::Extended, LetterCodes[next - 'a']});
+        return 2;
+    }
+    if (next >= 'A' && next <= 'Z') {
+        keys.push_back({Key::Kind::Extended, LetterCodes[next - 'A']});
+        return 2;
+    }
+    if (next >= '0' && next <= '9') {
+        keys.push_back({Key::Kind::Extended, uint8_t(next == '0' ? 0x81 : 0x78 + next - '1')});
+        return 2;
+    }
+    keys.push_back({Key::Kind::Character, Esc});
+    return 1;
+}
+
 std::vector<Key> KeyDecoder::take(bool flush)
 {
     std::vector<Key> keys;
@@ -237,85 +292,16 @@ std::vector<Key> KeyDecoder::take(bool flush)
         const uint8_t byte = uint8_t(in[at]);
         const size_t left = in.size() - at;
         if (byte == Esc) {
-            if (left == 1) {
+            size_t taken = escapeSequence(in.substr(at), keys);
+            if (taken == 0) {
+                // The sequence is incomplete: wait for the rest, or once the
+                // wait is over, take the ESC as the Escape key.
                 if (!flush)
                     break;
                 keys.push_back({Key::Kind::Character, Esc});
-                at += 1;
-                continue;
+                taken = 1;
             }
-            const uint8_t next = uint8_t(in[at + 1]);
-            if (next == '[') {
-                // CSI: parameter bytes 30h-3Fh, intermediates 20h-2Fh, a final 40h-7Eh.
-                // The Linux console sends F1-F5 as ESC [ [ A-E.
-                if (left >= 3 && in[at + 2] == '[') {
-                    if (left < 4) {
-                        if (!flush)
-                            break;
-                        keys.push_back({Key::Kind::Character, Esc});
-                        at += 1;
-                        continue;
-                    }
-                    const char final = in[at + 3];
-                    if (final >= 'A' && final <= 'E')
-                        keys.push_back(
-                            namedKey(Named(unsigned(Named::F1) + unsigned(final - 'A')), 0));
-                    at += 4;
-                    continue;
-                }
-                size_t end = at + 2;
-                while (end < in.size() && uint8_t(in[end]) >= 0x20 && uint8_t(in[end]) <= 0x3F)
-                    ++end;
-                if (end == in.size()) {
-                    if (!flush)
-                        break;
-                    keys.push_back({Key::Kind::Character, Esc});
-                    at += 1;
-                    continue;
-                }
-                const uint8_t final = uint8_t(in[end]);
-                const std::string_view parameters = in.substr(at + 2, end - at - 2);
-                if (final >= 0x40 && final <= 0x7E && !takeOwedReply(parameters, char(final)))
-                    decodeCsi(parameters, char(final), keys);
-                at = end + 1;
-                continue;
-            }
-            if (next == 'O') {
-                if (left < 3) {
-                    if (!flush)
-                        break;
-                    keys.push_back({Key::Kind::Character, Esc});
-                    at += 1;
-                    continue;
-                }
-                const char final = in[at + 2];
-                Named key;
-                if (final == 'M')
-                    keys.push_back({Key::Kind::Character, 13}); // keypad Enter
-                else if (namedForFinal(final, key))
-                    keys.push_back(namedKey(key, 0));
-                at += 3;
-                continue;
-            }
-            // ESC before a letter or digit is Alt with that key.
-            if (next >= 'a' && next <= 'z') {
-                keys.push_back({Key::Kind::Extended, LetterCodes[next - 'a']});
-                at += 2;
-                continue;
-            }
-            if (next >= 'A' && next <= 'Z') {
-                keys.push_back({Key::Kind::Extended, LetterCodes[next - 'A']});
-                at += 2;
-                continue;
-            }
-            if (next >= '0' && next <= '9') {
-                keys.push_back(
-                    {Key::Kind::Extended, uint8_t(next == '0' ? 0x81 : 0x78 + next - '1')});
-                at += 2;
-                continue;
-            }
-            keys.push_back({Key::Kind::Character, Esc});
-            at += 1;
+            at += taken;
             continue;
         }
         if (byte >= 0x80) {

@@ -51,6 +51,9 @@ public:
 
 private:
     bool takeOwedReply(std::string_view parameters, char final);
+    /// Decodes the sequence at the start of `in` (an ESC) into `keys` and
+    /// returns the bytes it took; 0, with no keys, when it is incomplete.
+    size_t escapeSequence(std::string_view in, std::vector<Key>& keys);
 
     std::string buffer_;
     std::string owedReplies_; ///< finals of the replies still owed, oldest first
