@@ -90,10 +90,8 @@ long long nowMs()
 }
 
 // Sends `request` and reads until a CSI reply whose final byte is `final`
-// arrives or the time is up; its two first parameters land in a and b. A
-// third parameter (the cell size reply "6;h;wt") is taken when `skipFirst`.
-bool query(int in, const char* request, char final, bool skipFirst, unsigned& a, unsigned& b,
-           int timeoutMs)
+// arrives or the time is up; its two first parameters land in a and b.
+bool query(int in, const char* request, char final, unsigned& a, unsigned& b, int timeoutMs)
 {
     if (!isTerminal(in) || !isTerminal(STDOUT_FILENO))
         return false;
@@ -128,16 +126,16 @@ bool query(int in, const char* request, char final, bool skipFirst, unsigned& a,
                 reply.clear();
                 continue;
             }
-            unsigned values[3] = {0, 0, 0};
+            unsigned values[2] = {0, 0};
             size_t count = 0;
-            for (size_t i = 2; i + 1 < reply.size() && count < 3; ++i) {
+            for (size_t i = 2; i + 1 < reply.size() && count < 2; ++i) {
                 if (reply[i] == ';')
                     ++count;
                 else if (values[count] < 100000)
                     values[count] = values[count] * 10 + unsigned(reply[i] - '0');
             }
-            a = skipFirst ? values[1] : values[0];
-            b = skipFirst ? values[2] : values[1];
+            a = values[0];
+            b = values[1];
             return true;
         }
         if (reply.size() > 32)
@@ -216,24 +214,9 @@ void leaveAlternateScreen()
     writeOut(LeaveAlternate);
 }
 
-bool inAlternateScreen()
-{
-    return alternateScreen != 0;
-}
-
 bool queryCursor(int in, unsigned& row, unsigned& column, int timeoutMs)
 {
-    return query(in, "\x1b[6n", 'R', false, row, column, timeoutMs);
-}
-
-bool queryCellSize(int in, unsigned& width, unsigned& height, int timeoutMs)
-{
-    unsigned h = 0, w = 0;
-    if (!query(in, "\x1b[16t", 't', true, h, w, timeoutMs) || w == 0 || h == 0)
-        return false;
-    width = w;
-    height = h;
-    return true;
+    return query(in, "\x1b[6n", 'R', row, column, timeoutMs);
 }
 
 std::string takeOwedReplies()

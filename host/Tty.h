@@ -34,15 +34,11 @@ void writeTo(int fd, std::string_view bytes);
 /// the normal screen; the state is remembered for the restore.
 void enterAlternateScreen();
 void leaveAlternateScreen();
-bool inAlternateScreen();
 
 /// Asks the terminal for its cursor position (1-based) and waits at most
 /// `timeoutMs` for the reply. Needs raw mode on `in`. Every byte that arrives
 /// before the reply is read and dropped. False without a reply.
 bool queryCursor(int in, unsigned& row, unsigned& column, int timeoutMs = 100);
-
-/// Asks the terminal for its cell size in pixels, as queryCursor does.
-bool queryCellSize(int in, unsigned& width, unsigned& height, int timeoutMs = 100);
 
 /// The final bytes of the replies that queries gave up waiting for (the
 /// terminal may still send them), oldest first; taking them clears the list.
