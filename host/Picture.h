@@ -94,7 +94,6 @@ public:
     void present(const pc::SvgaBoard& board);
     /// Sets the terminal's title.
     void setTitle(std::string_view title);
-    const PictureOutput& output() const { return output_; }
 
 private:
     PictureOutput output_;

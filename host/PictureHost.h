@@ -59,7 +59,6 @@ public:
     /// The title of the picture being shown ("NAME - 3 of 12 - description").
     const std::string& title() const { return title_; }
     const SnapshotSeries* snapshots() const { return snapshots_ ? &*snapshots_ : nullptr; }
-    const Sound& sound() const { return *sound_; }
     /// Presentations of the board so far.
     unsigned presentations() const { return presentations_; }
 

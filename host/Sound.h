@@ -58,7 +58,6 @@ public:
     void delay(uint16_t milliseconds);
     /// True when waits take their time (audio that could be opened).
     bool sleeps() const;
-    SoundKind kind() const { return kind_; }
     /// Bells rung so far.
     unsigned bells() const { return bells_; }
 

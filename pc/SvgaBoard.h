@@ -54,7 +54,6 @@ public:
 
     explicit SvgaBoard(BoardKind kind);
 
-    BoardKind kind() const { return kind_; }
     bool hasVesaBios() const { return kind_ == BoardKind::Et4000WithVesa; }
 
     /// BIOS function 00h. Returns false for a mode the board does not know
