@@ -12,6 +12,13 @@ namespace host {
 /// 00h gives a space, as a NUL cell shows blank.
 char32_t cp437ToUnicode(uint8_t byte);
 
+/// True for the bytes that show nothing: NUL, the space and the no-break
+/// space FFh.
+constexpr bool isBlankGlyph(uint8_t byte)
+{
+    return byte == 0 || byte == ' ' || byte == 0xFF;
+}
+
 /// The code page 437 byte that shows `character`, or -1 when the code page has
 /// none. Characters 00h-7Fh map to themselves.
 int unicodeToCp437(char32_t character);

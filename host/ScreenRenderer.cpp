@@ -20,11 +20,6 @@ uint8_t clampSize(unsigned size, unsigned least)
     return uint8_t(std::clamp(size, least, 255u));
 }
 
-bool blankCharacter(uint8_t character)
-{
-    return character == 0 || character == ' ' || character == 0xFF;
-}
-
 } // namespace
 
 void emulatedSize(unsigned terminalColumns, unsigned terminalRows, uint8_t& columns, uint8_t& rows)
@@ -162,7 +157,7 @@ void ScreenRenderer::finish(std::span<const uint8_t> cells, uint8_t cursorColumn
             continue;
         for (unsigned column = 0; column < shownColumns_; ++column) {
             const uint32_t cell = shown_[size_t(below) * columns_ + column];
-            if (cell != Unknown && !blankCharacter(uint8_t(cell))) {
+            if (cell != Unknown && !isBlankGlyph(uint8_t(cell))) {
                 exitRow = below + 1;
                 break;
             }

@@ -6,20 +6,10 @@
 
 namespace host {
 
-namespace {
-
-// NUL, space and the no-break space FFh all show nothing.
-bool blank(uint8_t character)
-{
-    return character == 0 || character == ' ' || character == 0xFF;
-}
-
-} // namespace
-
 std::string transcriptLine(std::span<const uint8_t> rowCells)
 {
     size_t length = rowCells.size() / 2;
-    while (length > 0 && blank(rowCells[(length - 1) * 2]))
+    while (length > 0 && isBlankGlyph(rowCells[(length - 1) * 2]))
         --length;
     std::string line;
     for (size_t column = 0; column < length; ++column)
