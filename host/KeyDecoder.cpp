@@ -5,7 +5,6 @@
 #include "host/Cp437.h"
 
 #include <array>
-#include <cstring>
 
 namespace host {
 

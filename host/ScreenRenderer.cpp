@@ -5,7 +5,6 @@
 #include "host/Cp437.h"
 
 #include <algorithm>
-#include <cstring>
 
 namespace host {
 
