@@ -2,14 +2,10 @@
 // The machine settings the user gives through the environment.
 #pragma once
 
+#include "host/DisplaySettings.h"
 #include "pc/Machine.h"
 
-#include <functional>
-
 namespace host {
-
-/// Looks up an environment variable; null when it is not set.
-using Environment = std::function<const char*(const char*)>;
 
 /// Applies the machine settings to `config`: QUARVIX_BOARD=et4000 (in any
 /// case) gives an ET-4000 board without a VESA BIOS; anything else, or
