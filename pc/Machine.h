@@ -73,7 +73,8 @@ struct SpeakerEvent {
 };
 
 /// How the emulated process ended: thrown by Process::exit and caught by
-/// Machine::run, so that the program's objects are destroyed on the way out.
+/// Machine::runProgram, so that the program's objects are destroyed on the
+/// way out.
 struct ProcessExit {
     uint8_t status;
 };
