@@ -7,7 +7,6 @@
 #include <unistd.h>
 
 #include <algorithm>
-#include <cctype>
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
@@ -28,13 +27,6 @@ constexpr int PresentCostFactor = 9;
 /// An animation's frames are shown at most this often (25 a second), so that
 /// a person sees it move; the stream itself has no timing.
 constexpr auto FrameInterval = std::chrono::milliseconds(40);
-
-bool sameName(std::string_view a, std::string_view b)
-{
-    return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
-               return std::tolower(uint8_t(x)) == std::tolower(uint8_t(y));
-           });
-}
 
 size_t nameStart(std::string_view dosPath)
 {
@@ -70,7 +62,7 @@ std::string descriptionOf(std::string_view list, std::string_view fileName)
             name = line.substr(0, space);
             rest = line.substr(space);
         }
-        if (!sameName(name, fileName))
+        if (!pc::HostFileSystem::sameName(name, fileName))
             continue;
         const size_t text = rest.find_first_not_of(" \t");
         if (text == std::string_view::npos)

@@ -35,22 +35,6 @@ constexpr char CtrlZ = '\x1A';
 constexpr char DosAttributeName[] = "user.DOSATTRIB";
 constexpr char HiddenArchive[] = "0x22";
 
-char upper(char c)
-{
-    return c >= 'a' && c <= 'z' ? char(c - 'a' + 'A') : c;
-}
-
-bool sameIgnoringCase(std::string_view a, std::string_view b)
-{
-    if (a.size() != b.size())
-        return false;
-    for (size_t i = 0; i < a.size(); ++i) {
-        if (upper(a[i]) != upper(b[i]))
-            return false;
-    }
-    return true;
-}
-
 bool isBlank(char c)
 {
     return c == ' ' || c == '\t';
@@ -162,7 +146,7 @@ std::string descriptionFileIn(const std::string& directory)
                 found = name;
                 break;
             }
-            if (found.empty() && sameIgnoringCase(name, DescriptionFileName))
+            if (found.empty() && HostFileSystem::sameName(name, DescriptionFileName))
                 found = name;
         }
         closedir(dir);
@@ -253,7 +237,7 @@ int CommandShell::run(std::string_view commandLine)
 
     std::string_view rest = commandLine;
     std::string command;
-    if (!nextWord(rest, command) || !sameIgnoringCase(command, "DESCRIBE"))
+    if (!nextWord(rest, command) || !HostFileSystem::sameName(command, "DESCRIBE"))
         return 0;
     std::string file;
     if (!nextWord(rest, file))
@@ -317,7 +301,7 @@ bool CommandShell::describe(const std::string& dosPath, std::string text)
     std::string kept;
     std::string carried; // the old description's data from its Ctrl-D on
     for (const DescriptionLine& line : splitLines(content)) {
-        if (sameIgnoringCase(line.name, name)) {
+        if (HostFileSystem::sameName(line.name, name)) {
             const std::string_view body(line.bytes.data(), line.textEnd);
             if (const size_t mark = body.find(CtrlD, line.textStart); mark != body.npos)
                 carried = body.substr(mark);

@@ -24,12 +24,6 @@ char lower(char c)
     return c >= 'A' && c <= 'Z' ? char(c - 'A' + 'a') : c;
 }
 
-bool equalsIgnoringCase(std::string_view a, std::string_view b)
-{
-    return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(),
-                                              [](char x, char y) { return lower(x) == lower(y); });
-}
-
 bool lessIgnoringCase(const std::string& a, const std::string& b)
 {
     const auto folded = [](const std::string& s) {
@@ -71,7 +65,7 @@ std::string matchComponent(const std::string& directory, std::string_view compon
     for (const std::string& name : listDirectory(directory)) {
         if (name == component)
             return name;
-        if (equalsIgnoringCase(name, component) && (best.empty() || name < best))
+        if (HostFileSystem::sameName(name, component) && (best.empty() || name < best))
             best = name;
     }
     return best;
@@ -133,6 +127,12 @@ std::string HostFileSystem::resolve(std::string_view dosPath) const
     return host.empty() ? "." : host;
 }
 
+bool HostFileSystem::sameName(std::string_view a, std::string_view b)
+{
+    return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(),
+                                              [](char x, char y) { return lower(x) == lower(y); });
+}
+
 bool HostFileSystem::matchesWildcard(std::string_view pattern, std::string_view name)
 {
     // A closing ".*" also matches the end of a name without an extension, so
@@ -178,7 +178,7 @@ std::vector<FindData> HostFileSystem::search(std::string_view fileSpec, uint8_t 
     const std::string directory = directoryPart.empty() ? resolve(".") : resolve(directoryPart);
 
     for (const std::string& name : listDirectory(directory)) {
-        if (name[0] == '.' || equalsIgnoringCase(name, "DESCRIPT.ION"))
+        if (name[0] == '.' || sameName(name, "DESCRIPT.ION"))
             continue;
         // A name holding a drive colon or a backslash cannot be spelled in a
         // DOS path, so no path the program builds could open it.

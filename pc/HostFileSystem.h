@@ -41,6 +41,10 @@ public:
     /// every name and "A?.*" matches "AB" as well as "AB.TGA".
     static bool matchesWildcard(std::string_view pattern, std::string_view name);
 
+    /// True when two names are the same to DOS: equal but for the case of
+    /// ASCII letters, whatever the host's locale.
+    static bool sameName(std::string_view a, std::string_view b);
+
 private:
     std::string currentDirectory_;
     std::string driveRoot_;
