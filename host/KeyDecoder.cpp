@@ -3,54 +3,13 @@
 #include "host/KeyDecoder.h"
 
 #include "host/Cp437.h"
+#include "host/ScanCodes.h"
 
 #include <array>
 
 namespace host {
 
 namespace {
-
-// The keys a terminal names by sequence, and their PC scan codes plain, with
-// Shift, with Ctrl and with Alt.
-enum class Named : uint8_t {
-    F1,
-    F2,
-    F3,
-    F4,
-    F5,
-    F6,
-    F7,
-    F8,
-    F9,
-    F10,
-    F11,
-    F12,
-    Home,
-    Up,
-    PageUp,
-    Left,
-    Right,
-    End,
-    Down,
-    PageDown,
-    Insert,
-    Delete,
-};
-
-struct ScanCodes {
-    uint8_t plain, shift, ctrl, alt;
-};
-
-constexpr std::array<ScanCodes, 22> NamedCodes = {{
-    {0x3B, 0x54, 0x5E, 0x68}, {0x3C, 0x55, 0x5F, 0x69}, {0x3D, 0x56, 0x60, 0x6A},
-    {0x3E, 0x57, 0x61, 0x6B}, {0x3F, 0x58, 0x62, 0x6C}, {0x40, 0x59, 0x63, 0x6D},
-    {0x41, 0x5A, 0x64, 0x6E}, {0x42, 0x5B, 0x65, 0x6F}, {0x43, 0x5C, 0x66, 0x70},
-    {0x44, 0x5D, 0x67, 0x71}, {0x85, 0x87, 0x89, 0x8B}, {0x86, 0x88, 0x8A, 0x8C},
-    {0x47, 0x47, 0x77, 0x97}, {0x48, 0x48, 0x8D, 0x98}, {0x49, 0x49, 0x84, 0x99},
-    {0x4B, 0x4B, 0x73, 0x9B}, {0x4D, 0x4D, 0x74, 0x9D}, {0x4F, 0x4F, 0x75, 0x9F},
-    {0x50, 0x50, 0x91, 0xA0}, {0x51, 0x51, 0x76, 0xA1}, {0x52, 0x52, 0x92, 0xA2},
-    {0x53, 0x53, 0x93, 0xA3},
-}};
 
 // Scan codes of the letter keys A-Z, for Alt with a letter.
 constexpr std::array<uint8_t, 26> LetterCodes = {
@@ -61,9 +20,9 @@ constexpr std::array<uint8_t, 26> LetterCodes = {
 constexpr uint8_t Esc = 0x1B;
 
 // xterm's modifier parameter: 1 + (1 Shift, 2 Alt, 4 Ctrl).
-Key namedKey(Named key, unsigned modifier)
+Key namedKey(NamedKey key, unsigned modifier)
 {
-    const ScanCodes& codes = NamedCodes[size_t(key)];
+    const ScanCodes codes = scanCodesOf(key);
     const unsigned bits = modifier > 1 ? modifier - 1 : 0;
     const uint8_t code = bits & 4   ? codes.ctrl
                          : bits & 2 ? codes.alt
@@ -72,86 +31,86 @@ Key namedKey(Named key, unsigned modifier)
     return {Key::Kind::Extended, code};
 }
 
-bool namedForFinal(char final, Named& key)
+bool namedForFinal(char final, NamedKey& key)
 {
     switch (final) {
     case 'A':
-        key = Named::Up;
+        key = NamedKey::Up;
         return true;
     case 'B':
-        key = Named::Down;
+        key = NamedKey::Down;
         return true;
     case 'C':
-        key = Named::Right;
+        key = NamedKey::Right;
         return true;
     case 'D':
-        key = Named::Left;
+        key = NamedKey::Left;
         return true;
     case 'H':
-        key = Named::Home;
+        key = NamedKey::Home;
         return true;
     case 'F':
-        key = Named::End;
+        key = NamedKey::End;
         return true;
     case 'P':
-        key = Named::F1;
+        key = NamedKey::F1;
         return true;
     case 'Q':
-        key = Named::F2;
+        key = NamedKey::F2;
         return true;
     case 'R':
-        key = Named::F3;
+        key = NamedKey::F3;
         return true;
     case 'S':
-        key = Named::F4;
+        key = NamedKey::F4;
         return true;
     default:
         return false;
     }
 }
 
-bool namedForTilde(unsigned number, Named& key)
+bool namedForTilde(unsigned number, NamedKey& key)
 {
     switch (number) {
     case 1:
     case 7:
-        key = Named::Home;
+        key = NamedKey::Home;
         return true;
     case 2:
-        key = Named::Insert;
+        key = NamedKey::Insert;
         return true;
     case 3:
-        key = Named::Delete;
+        key = NamedKey::Delete;
         return true;
     case 4:
     case 8:
-        key = Named::End;
+        key = NamedKey::End;
         return true;
     case 5:
-        key = Named::PageUp;
+        key = NamedKey::PageUp;
         return true;
     case 6:
-        key = Named::PageDown;
+        key = NamedKey::PageDown;
         return true;
     case 11:
     case 12:
     case 13:
     case 14:
     case 15:
-        key = Named(unsigned(Named::F1) + number - 11);
+        key = NamedKey(unsigned(NamedKey::F1) + number - 11);
         return true;
     case 17:
     case 18:
     case 19:
     case 20:
     case 21:
-        key = Named(unsigned(Named::F6) + number - 17);
+        key = NamedKey(unsigned(NamedKey::F6) + number - 17);
         return true;
     case 23:
-        key = Named::F11;
+        key = NamedKey::F11;
         return true;
     case 24:
-        key = Named::F12;
+        key = NamedKey::F12;
         return true;
     default:
         return false;
@@ -184,7 +143,7 @@ void decodeCsi(std::string_view parameters, char final, std::vector<Key>& keys)
     parseParameters(parameters, first, second, plain);
     if (!plain)
         return;
-    Named key;
+    NamedKey key;
     if (final == '~') {
         if (namedForTilde(first, key))
             keys.push_back(namedKey(key, second));
@@ -239,7 +198,8 @@ size_t KeyDecoder::escapeSequence(std::string_view in, std::vector<Key>& keys)
                 return 0;
             const char final = in[3];
             if (final >= 'A' && final <= 'E')
-                keys.push_back(namedKey(Named(unsigned(Named::F1) + unsigned(final - 'A')), 0));
+                keys.push_back(
+                    namedKey(NamedKey(unsigned(NamedKey::F1) + unsigned(final - 'A')), 0));
             return 4;
         }
         // CSI: parameter bytes 30h-3Fh, intermediates 20h-2Fh, a final 40h-7Eh.
@@ -258,7 +218,7 @@ size_t KeyDecoder::escapeSequence(std::string_view in, std::vector<Key>& keys)
         if (in.size() < 3)
             return 0;
         const char final = in[2];
-        Named key;
+        NamedKey key;
         if (final == 'M')
             keys.push_back({Key::Kind::Character, 13}); // keypad Enter
         else if (namedForFinal(final, key))

@@ -2,6 +2,8 @@
 // The SDL2 window: texture upload, whole-number scaling and keys.
 #include "host/Window.h"
 
+#include "host/ScanCodes.h"
+
 #include <SDL.h>
 
 #include <algorithm>
@@ -14,56 +16,78 @@ namespace host {
 
 namespace {
 
-/// Scan codes of the extended keys of a PC keyboard.
-uint8_t extendedScanCode(SDL_Keycode key)
+/// The PC key that an SDL key code names among the extended keys.
+bool namedKeyOf(SDL_Keycode code, NamedKey& key)
 {
-    switch (key) {
+    switch (code) {
     case SDLK_F1:
-        return 0x3B;
+        key = NamedKey::F1;
+        return true;
     case SDLK_F2:
-        return 0x3C;
+        key = NamedKey::F2;
+        return true;
     case SDLK_F3:
-        return 0x3D;
+        key = NamedKey::F3;
+        return true;
     case SDLK_F4:
-        return 0x3E;
+        key = NamedKey::F4;
+        return true;
     case SDLK_F5:
-        return 0x3F;
+        key = NamedKey::F5;
+        return true;
     case SDLK_F6:
-        return 0x40;
+        key = NamedKey::F6;
+        return true;
     case SDLK_F7:
-        return 0x41;
+        key = NamedKey::F7;
+        return true;
     case SDLK_F8:
-        return 0x42;
+        key = NamedKey::F8;
+        return true;
     case SDLK_F9:
-        return 0x43;
+        key = NamedKey::F9;
+        return true;
     case SDLK_F10:
-        return 0x44;
+        key = NamedKey::F10;
+        return true;
     case SDLK_F11:
-        return 0x85;
+        key = NamedKey::F11;
+        return true;
     case SDLK_F12:
-        return 0x86;
+        key = NamedKey::F12;
+        return true;
     case SDLK_HOME:
-        return 0x47;
+        key = NamedKey::Home;
+        return true;
     case SDLK_UP:
-        return 0x48;
+        key = NamedKey::Up;
+        return true;
     case SDLK_PAGEUP:
-        return 0x49;
+        key = NamedKey::PageUp;
+        return true;
     case SDLK_LEFT:
-        return 0x4B;
+        key = NamedKey::Left;
+        return true;
     case SDLK_RIGHT:
-        return 0x4D;
+        key = NamedKey::Right;
+        return true;
     case SDLK_END:
-        return 0x4F;
+        key = NamedKey::End;
+        return true;
     case SDLK_DOWN:
-        return 0x50;
+        key = NamedKey::Down;
+        return true;
     case SDLK_PAGEDOWN:
-        return 0x51;
+        key = NamedKey::PageDown;
+        return true;
     case SDLK_INSERT:
-        return 0x52;
+        key = NamedKey::Insert;
+        return true;
     case SDLK_DELETE:
-        return 0x53;
+        key = NamedKey::Delete;
+        return true;
     default:
-        return 0;
+        return false;
     }
 }
 
@@ -101,9 +125,9 @@ std::vector<uint8_t> keysOfEvent(const SDL_Event& event)
             keys.push_back(9);
         else if ((modifiers & KMOD_CTRL) && key >= SDLK_a && key <= SDLK_z)
             keys.push_back(uint8_t(key - SDLK_a + 1));
-        else if (const uint8_t scan = extendedScanCode(key)) {
+        else if (NamedKey named; namedKeyOf(key, named)) {
             keys.push_back(0);
-            keys.push_back(scan);
+            keys.push_back(scanCodesOf(named).plain);
         }
         break;
     }
