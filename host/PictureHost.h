@@ -31,6 +31,7 @@ public:
         PictureOutput pictures;                 ///< for the terminal display
         TerminalPicture::Writer terminalWriter; ///< standard output when empty
         int terminalFd = 1;                     ///< asked for the terminal's size
+        bool keysFromTerminal = false;          ///< the inner host polls a keyboard
         TerminalPicture::Switch enterAlternate; ///< escape codes when empty
         TerminalPicture::Switch leaveAlternate;
         std::function<void()> bell; ///< the terminal bell when empty
