@@ -63,17 +63,17 @@ TEST(PictureTerminal, AResizedTerminalGetsThePictureFittedAgainAtTheWait)
     TmuxPane pane;
     ASSERT_TRUE(eventually([&] { return pane.screen().find('$') != std::string::npos; }));
     pane.tmux("send-keys -l 'cd " QUARVIX_SOURCE_DIR "/samples && "
-              "QUARVIX_DISPLAY=terminal QUARVIX_PIXELS=halfblocks QUARVIX_SOUND=off "
-              QUARVIX_BINARY " ROSE.TGA /MODE:4; echo status=$?' \\; send-keys Enter");
+              "QUARVIX_DISPLAY=terminal QUARVIX_PIXELS=halfblocks QUARVIX_SOUND=off " QUARVIX_BINARY
+              " ROSE.TGA /MODE:4; echo status=$?' \\; send-keys Enter");
     ASSERT_TRUE(eventually([&] {
-        return pane.show("#{alternate_on}") == "1" && pictureColumn(pane.screen()) != std::string::npos;
+        return pane.show("#{alternate_on}") == "1" &&
+               pictureColumn(pane.screen()) != std::string::npos;
     })) << pane.screen();
     const size_t before = pictureColumn(pane.screen());
 
     // A narrower terminal centres a smaller picture further left.
     pane.tmux("resize-window -x 40 -y 12");
-    EXPECT_TRUE(eventually([&] { return pictureColumn(pane.screen()) < before; }))
-        << pane.screen();
+    EXPECT_TRUE(eventually([&] { return pictureColumn(pane.screen()) < before; })) << pane.screen();
 
     pane.tmux("send-keys Escape");
     EXPECT_TRUE(eventually([&] { return pane.screen().find("status=0") != std::string::npos; }))
