@@ -169,6 +169,16 @@ void PictureHost::keyboardWait(pc::Machine& machine)
 {
     if (mono_)
         mono_->update(machine.monoTextBytes());
+    if (machine.board().mode().graphics && window_ && window_->isOpen() &&
+        !setup_.keysFromTerminal && inner_ && !scriptEnded_) {
+        // Keys scripted on standard input answer the waits while they last;
+        // after them the window's keys do.
+        present(machine);
+        inner_->keyboardWait(machine);
+        if (machine.keysQueued())
+            return;
+        scriptEnded_ = true;
+    }
     if (machine.board().mode().graphics && window_ && window_->isOpen()) {
         // Keys come from the window, or from the terminal's keyboard meanwhile.
         window_->waitForKey(

@@ -79,6 +79,7 @@ private:
     std::chrono::steady_clock::time_point nextPresent_{};
     std::chrono::steady_clock::time_point nextFrame_{};
     unsigned presentations_ = 0;
+    bool scriptEnded_ = false; ///< the keys scripted on standard input have run out
 };
 
 /// The host's setup from the settings: the display and sound resolved
