@@ -78,11 +78,18 @@ void TranscriptDisplay::keyboardWait(pc::Machine& machine)
         if (start + rowBytes <= cells.size())
             line = transcriptLine(cells.subspan(start, rowBytes));
     }
-    if (!line.empty())
-        tty::writeTo(promptFd_, "\r" + line);
+    if (line.empty()) {
+        keys_.wait(machine);
+        return;
+    }
+    tty::writeTo(promptFd_, "\r" + line);
+    // The prompt goes away however the wait ends, Ctrl-C included, so that
+    // the shell's prompt does not land behind it.
+    struct PromptEraser {
+        int fd;
+        ~PromptEraser() { tty::writeTo(fd, "\r\x1b[K"); }
+    } eraser{promptFd_};
     keys_.wait(machine);
-    if (!line.empty())
-        tty::writeTo(promptFd_, "\r\x1b[K");
 }
 
 void TranscriptDisplay::textScrolling(pc::Machine&, pc::TextScreen screen,

@@ -64,5 +64,25 @@ TEST(TranscriptDisplay, AWaitShowsTheCursorRowWhereTheUserWatches)
     EXPECT_EQ(watched.readAll(), "");
 }
 
+// Ctrl-C at the wait ends the process from inside the key source.
+class InterruptingKeys final : public KeySource {
+public:
+    void poll(pc::Machine&) override {}
+    void wait(pc::Machine& machine) override { machine.pc().process.exit(130); }
+};
+
+TEST(TranscriptDisplay, AnInterruptedWaitStillTakesThePromptAway)
+{
+    Pipe watched;
+    InterruptingKeys keys;
+    pc::Machine machine;
+    writeRow(machine, 3, " Press [anykey] to continue...");
+    machine.pc().bios.setCursorPosition(0, 3, 29);
+    TranscriptDisplay display(keys, watched.ends[1]);
+
+    EXPECT_EQ(machine.runProgram([&](pc::Pc&) { display.keyboardWait(machine); }), 130);
+    EXPECT_EQ(watched.readAll(), "\r Press [anykey] to continue...\r\x1b[K");
+}
+
 } // namespace
 } // namespace host

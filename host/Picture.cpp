@@ -318,15 +318,28 @@ void TerminalPicture::leave()
     write_("\x1b[23;2t");
 }
 
+PicturePlace TerminalPicture::placeFor(const pc::DisplayMode& mode, const CellArea& area) const
+{
+    // Sixel and kitty pictures keep off the last row, so that the terminal does not scroll.
+    const bool pixels = output_.pixels == PixelKind::Sixel || output_.pixels == PixelKind::Kitty;
+    return fitPicture(mode.width, mode.height, area, pixels ? 1 : 0);
+}
+
+bool TerminalPicture::placeChanged(const pc::SvgaBoard& board) const
+{
+    const pc::DisplayMode& mode = board.mode();
+    if (!active_ || !mode.graphics)
+        return false;
+    return !(placeFor(mode, terminalArea(fd_)) == lastPlace_);
+}
+
 void TerminalPicture::present(const pc::SvgaBoard& board)
 {
     const pc::DisplayMode& mode = board.mode();
     if (!active_ || !mode.graphics)
         return;
     const CellArea area = terminalArea(fd_);
-    // Sixel and kitty pictures keep off the last row, so that the terminal does not scroll.
-    const bool pixels = output_.pixels == PixelKind::Sixel || output_.pixels == PixelKind::Kitty;
-    const PicturePlace place = fitPicture(mode.width, mode.height, area, pixels ? 1 : 0);
+    const PicturePlace place = placeFor(mode, area);
     std::string out;
     if (!(place == lastPlace_))
         out += "\x1b[0m\x1b[2J"; // the terminal was resized: clear what is left over

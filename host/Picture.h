@@ -92,10 +92,15 @@ public:
     bool active() const { return active_; }
     /// Draws the board's graphics screen (nothing outside the alternate screen).
     void present(const pc::SvgaBoard& board);
+    /// True when the terminal's size changed since the last presentation, so
+    /// that the board's screen would be placed anew.
+    bool placeChanged(const pc::SvgaBoard& board) const;
     /// Sets the terminal's title.
     void setTitle(std::string_view title);
 
 private:
+    PicturePlace placeFor(const pc::DisplayMode& mode, const CellArea& area) const;
+
     PictureOutput output_;
     Writer write_;
     int fd_;

@@ -27,6 +27,8 @@ constexpr int PresentCostFactor = 9;
 /// An animation's frames are shown at most this often (25 a second), so that
 /// a person sees it move; the stream itself has no timing.
 constexpr auto FrameInterval = std::chrono::milliseconds(40);
+/// How often a wait in the terminal looks for a key and a new terminal size.
+constexpr int ResizeCheckMs = 30;
 
 size_t nameStart(std::string_view dosPath)
 {
@@ -93,6 +95,7 @@ PictureHost::Setup pictureSetup(const DisplaySettings& settings)
     if (setup.display == DisplayKind::Terminal)
         setup.pictures = choosePictureOutput(settings.pixels);
     setup.terminalFd = STDOUT_FILENO;
+    setup.keysFromTerminal = isatty(STDIN_FILENO);
     // The terminal's own restore (also on signals) leaves the alternate screen.
     setup.terminalWriter = tty::writeOut;
     setup.enterAlternate = tty::enterAlternateScreen;
@@ -158,6 +161,16 @@ void PictureHost::keyboardWait(pc::Machine& machine)
 {
     if (mono_)
         mono_->update(machine.monoTextBytes());
+    if (machine.board().mode().graphics && windowOpen() && !setup_.keysFromTerminal && inner_ &&
+        !scriptEnded_) {
+        // Keys scripted on standard input answer the waits while they last;
+        // after them the window's keys do.
+        present(machine);
+        inner_->keyboardWait(machine);
+        if (machine.keysQueued())
+            return;
+        scriptEnded_ = true;
+    }
     if (machine.board().mode().graphics && windowOpen()) {
         // Keys come from the window, or from the terminal's keyboard meanwhile.
         window_->waitForKey(
@@ -172,6 +185,18 @@ void PictureHost::keyboardWait(pc::Machine& machine)
             return;
     } else if (machine.board().mode().graphics) {
         present(machine);
+        // The user may resize the terminal while looking: the picture is
+        // fitted to it again until a key comes.
+        if (terminal_ && inner_ && setup_.keysFromTerminal) {
+            while (!machine.keysQueued()) {
+                inner_->keyboardPolled(machine);
+                if (machine.keysQueued())
+                    break;
+                if (terminal_->placeChanged(machine.board()))
+                    present(machine);
+                std::this_thread::sleep_for(std::chrono::milliseconds(ResizeCheckMs));
+            }
+        }
     }
     if (inner_)
         inner_->keyboardWait(machine);

@@ -31,6 +31,7 @@ public:
         PictureOutput pictures;                 ///< for the terminal display
         TerminalPicture::Writer terminalWriter; ///< standard output when empty
         int terminalFd = 1;                     ///< asked for the terminal's size
+        bool keysFromTerminal = false;          ///< the inner host polls a keyboard
         TerminalPicture::Switch enterAlternate; ///< escape codes when empty
         TerminalPicture::Switch leaveAlternate;
         std::function<void()> bell; ///< the terminal bell when empty
@@ -79,6 +80,7 @@ private:
     std::chrono::steady_clock::time_point nextPresent_{};
     std::chrono::steady_clock::time_point nextFrame_{};
     unsigned presentations_ = 0;
+    bool scriptEnded_ = false; ///< the keys scripted on standard input have run out
 };
 
 /// The host's setup from the settings: the display and sound resolved

@@ -1,6 +1,7 @@
 // host/PictureTerminalTest.cpp
 // Quarvix in a real terminal (tmux): a graphics mode is shown on the
-// alternate screen with the picture's title, and the text comes back after it.
+// alternate screen with the picture's title, fitted anew when the terminal is
+// resized, and the text comes back after it.
 #include "tests/support/MachineFixture.h"
 #include "tests/support/Shell.h"
 #include "tests/support/Tmux.h"
@@ -46,6 +47,37 @@ TEST(PictureTerminal, GraphicsOnTheAlternateScreenAndTheTextBackAfterwards)
     EXPECT_NE(text.find("before-the-run"), std::string::npos) << text;
     EXPECT_NE(text.find("HiColor Viewing Utility"), std::string::npos) << text;
     EXPECT_EQ(text.find("\xE2\x96\x80"), std::string::npos) << text;
+}
+
+// The column of the picture's first half block on the screen's top row.
+size_t pictureColumn(const std::string& screen)
+{
+    const std::string top = screen.substr(0, screen.find('\n'));
+    return top.find("\xE2\x96\x80");
+}
+
+TEST(PictureTerminal, AResizedTerminalGetsThePictureFittedAgainAtTheWait)
+{
+    if (!haveProgram("tmux"))
+        GTEST_SKIP() << "tmux is not installed";
+    TmuxPane pane;
+    ASSERT_TRUE(eventually([&] { return pane.screen().find('$') != std::string::npos; }));
+    pane.tmux("send-keys -l 'cd " QUARVIX_SOURCE_DIR "/samples && "
+              "QUARVIX_DISPLAY=terminal QUARVIX_PIXELS=halfblocks QUARVIX_SOUND=off " QUARVIX_BINARY
+              " ROSE.TGA /MODE:4; echo status=$?' \\; send-keys Enter");
+    ASSERT_TRUE(eventually([&] {
+        return pane.show("#{alternate_on}") == "1" &&
+               pictureColumn(pane.screen()) != std::string::npos;
+    })) << pane.screen();
+    const size_t before = pictureColumn(pane.screen());
+
+    // A narrower terminal centres a smaller picture further left.
+    pane.tmux("resize-window -x 40 -y 12");
+    EXPECT_TRUE(eventually([&] { return pictureColumn(pane.screen()) < before; })) << pane.screen();
+
+    pane.tmux("send-keys Escape");
+    EXPECT_TRUE(eventually([&] { return pane.screen().find("status=0") != std::string::npos; }))
+        << pane.screen();
 }
 
 } // namespace

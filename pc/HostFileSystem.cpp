@@ -137,9 +137,14 @@ bool HostFileSystem::matchesWildcard(std::string_view pattern, std::string_view 
 {
     // A closing ".*" also matches the end of a name without an extension, so
     // that "*.*" matches every name and "A?.*" matches "AB" as well as "AB.TGA".
-    if (pattern.size() >= 2 && pattern.substr(pattern.size() - 2) == ".*" &&
-        name.find('.') == std::string_view::npos)
-        pattern.remove_suffix(2);
+    // A closing "." likewise matches the end of a name without an extension,
+    // so "*." picks the names that have none, as on DOS.
+    if (name.find('.') == std::string_view::npos) {
+        if (pattern.size() >= 2 && pattern.substr(pattern.size() - 2) == ".*")
+            pattern.remove_suffix(2);
+        else if (!pattern.empty() && pattern.back() == '.')
+            pattern.remove_suffix(1);
+    }
     // Iterative glob match with backtracking on the last star.
     size_t p = 0, n = 0, starP = std::string_view::npos, starN = 0;
     while (n < name.size()) {

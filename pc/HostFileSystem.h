@@ -38,7 +38,8 @@ public:
     /// DOS long-name wildcard matching without regard to case: "*" matches any
     /// run of characters (dots included), "?" exactly one, and a closing ".*"
     /// also matches a name without an extension, so "*" and "*.*" both match
-    /// every name and "A?.*" matches "AB" as well as "AB.TGA".
+    /// every name and "A?.*" matches "AB" as well as "AB.TGA"; a closing "."
+    /// matches a name without an extension, so "*." matches "README" only.
     static bool matchesWildcard(std::string_view pattern, std::string_view name);
 
     /// True when two names are the same to DOS: equal but for the case of

@@ -52,7 +52,10 @@ TEST(HostFileSystem, WildcardsMatchLikeLongNameSearches)
         {"SKY.TGA", "sky.tg", false},
         {"S*Y*.T?A", "starry-night.tga", true},
         {"*NIGHT", "starry-night.tga", false},
-        {"*.", "README", false},
+        {"*.", "README", true},
+        {"*.", "sky.tga", false},
+        {"README.", "readme", true},
+        {"?.", "a.", true},
         {"", "a", false},
     };
     for (const Case& c : cases) {

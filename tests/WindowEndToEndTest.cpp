@@ -13,6 +13,7 @@
 
 #include <chrono>
 #include <cstdlib>
+#include <fstream>
 #include <string>
 
 namespace {
@@ -86,7 +87,7 @@ std::string withoutLeakChecks()
 class Background {
 public:
     Background(const std::string& directory, std::vector<std::string> environment,
-               std::vector<std::string> arguments)
+               std::vector<std::string> arguments, const std::string& input = "/dev/null")
     {
         pid_ = fork();
         if (pid_ == 0) {
@@ -95,8 +96,9 @@ public:
             environment.push_back(withoutLeakChecks());
             for (const std::string& setting : environment)
                 putenv(const_cast<char*>(setting.c_str()));
+            const int keys = open(input.c_str(), O_RDONLY);
             const int null = open("/dev/null", O_RDWR);
-            dup2(null, 0);
+            dup2(keys, 0);
             dup2(null, 1);
             std::vector<char*> argv{const_cast<char*>(QUARVIX_BINARY)};
             for (std::string& argument : arguments)
@@ -218,6 +220,29 @@ TEST(WindowEndToEnd, EscapeInTheWindowEndsTheRun)
     EXPECT_EQ(quarvix.status(), 0);
     EXPECT_TRUE(commandLine(x + "xdotool search --name ' of 3' 2>/dev/null").empty())
         << "the window is closed";
+}
+
+TEST(WindowEndToEnd, KeysScriptedOnStandardInputAnswerTheWindowsWaits)
+{
+    if (!haveProgram("Xvfb"))
+        GTEST_SKIP() << "needs Xvfb";
+    VirtualDisplay display;
+    ASSERT_FALSE(display.name().empty()) << "Xvfb did not start";
+    TempDir dir;
+    const std::string keys = dir.path() + "/keys";
+    {
+        std::ofstream script(keys, std::ios::binary);
+        script << "a\x1b";
+    }
+    Background quarvix(QUARVIX_SOURCE_DIR "/samples",
+                       {"DISPLAY=" + display.name(), "QUARVIX_DISPLAY=window", "QUARVIX_SOUND=off",
+                        "QUARVIX_SNAPSHOT=" + dir.path()},
+                       {"*.TGA"}, keys);
+    // "a" shows the second picture, Escape ends the run there.
+    ASSERT_TRUE(eventually([&] { return quarvix.finished(); }));
+    EXPECT_EQ(quarvix.status(), 0);
+    EXPECT_FALSE(readFile(dir.path() + "/screen-002.png").empty());
+    EXPECT_TRUE(readFile(dir.path() + "/screen-003.png").empty());
 }
 
 } // namespace
