@@ -79,13 +79,18 @@ constexpr size_t DescriptionLimit = 39;
 
 } // namespace
 
+ImageType Image::recognised(ImageType type, std::string shortName, std::string description)
+{
+    type_ = type;
+    shortName_ = std::move(shortName);
+    description_ = std::move(description);
+    return type_;
+}
+
 ImageType Image::identify()
 {
     if (!file_) {
-        type_ = UnknownType;
-        shortName_ = "Unkwn";
-        description_ = "Unknown Image Format";
-        return type_;
+        return recognised(UnknownType, "Unkwn", "Unknown Image Format");
     }
     FileProbe probe(file_);
 
@@ -106,18 +111,16 @@ ImageType Image::identify()
             height_ = 720;
             width_ = 576;
             depth_ = 2;
-            shortName_ = "MAC";
             // The Macintosh name: a length byte, then the name; it ends early
             // at a NUL, and at the end of what was read.
             std::string name;
             for (size_t i = 0; i < work[1] && 2 + i < got && work[2 + i] != 0; ++i)
                 name.push_back(char(work[2 + i]));
-            description_ = "MacPaint \"" + name + "\"";
+            std::string description = "MacPaint \"" + name + "\"";
             // NOTE: a long name is cut so that the description keeps its limit.
-            if (description_.size() > DescriptionLimit)
-                description_.resize(DescriptionLimit);
-            type_ = MacPaintType;
-            return type_;
+            if (description.size() > DescriptionLimit)
+                description.resize(DescriptionLimit);
+            return recognised(MacPaintType, "MAC", std::move(description));
         }
         probe.seek(0);
     }
@@ -132,10 +135,7 @@ ImageType Image::identify()
             // oldest files leave the plane count 0, meaning one plane.
             const unsigned planes = header[PcxPlanesOffset] == 0 ? 1 : header[PcxPlanesOffset];
             depth_ = colourCodeOfBits(header[3] * planes);
-            shortName_ = "PCX";
-            description_ = formatted("PC Paintbrush v%d", header[1]);
-            type_ = PcxType;
-            return type_;
+            return recognised(PcxType, "PCX", formatted("PC Paintbrush v%d", header[1]));
         }
     }
 
@@ -161,10 +161,7 @@ ImageType Image::identify()
             known = true;
         }
         if (known) {
-            shortName_ = "Bitmap";
-            description_ = "MS Windows, O2/2 Bitmap";
-            type_ = BitmapType;
-            return type_;
+            return recognised(BitmapType, "Bitmap", "MS Windows, O2/2 Bitmap");
         }
     }
 
@@ -177,10 +174,9 @@ ImageType Image::identify()
             depth_ = ColorDepth(1 << ((header[10] & 7) + 1));
             // The signature as text ends at a NUL, as the list shows it.
             const auto* text = reinterpret_cast<const char*>(header.data());
-            shortName_.assign(text, strnlen(text, 6));
-            description_ = "Graphic Interchange Format - " + shortName_;
-            type_ = GifType;
-            return type_;
+            std::string version(text, strnlen(text, 6));
+            std::string description = "Graphic Interchange Format - " + version;
+            return recognised(GifType, std::move(version), std::move(description));
         }
     }
 
@@ -197,10 +193,8 @@ ImageType Image::identify()
             if (native::isAnimationVersion(header.version)) {
                 const size_t got = probe.readSome(0, bytes.data(), bytes.size());
                 frameCount_ = got == bytes.size() ? littleEndian(&bytes[13]) : 0;
-                shortName_ = "ORMAV";
-                description_ = formatted("Ormund Animation Format v%d.0", header.version - 99);
-                type_ = NativeAnimationType;
-                return type_;
+                return recognised(NativeAnimationType, "ORMAV",
+                                  formatted("Ormund Animation Format v%d.0", header.version - 99));
             }
             if (depth_ == Depth8) {
                 allocateLine(line8_, 1, 457);
@@ -210,10 +204,8 @@ ImageType Image::identify()
             } else if (depth_ == Depth24) {
                 allocateLine(line24_, 3, 473);
             }
-            shortName_ = "Ormund";
-            description_ = formatted("Ormund Image Format v%d.0", header.version);
-            type_ = NativeType;
-            return type_;
+            return recognised(NativeType, "Ormund",
+                              formatted("Ormund Image Format v%d.0", header.version));
         }
     }
 
@@ -226,10 +218,7 @@ ImageType Image::identify()
             height_ = littleEndian(&header[14]);
             depth_ = Depth24;
             allocateLine(line24_, 3, 497);
-            shortName_ = "Targa";
-            description_ = "Targa 24-bit Image";
-            type_ = TargaType;
-            return type_;
+            return recognised(TargaType, "Targa", "Targa 24-bit Image");
         }
     }
 
@@ -241,10 +230,7 @@ ImageType Image::identify()
             height_ = bigEndian(&header[2]);
             depth_ = Depth24;
             allocateLine(line24_, 3, 526);
-            shortName_ = "Vivid";
-            description_ = "Vivid Ray Tracer (Alias)";
-            type_ = VividType;
-            return type_;
+            return recognised(VividType, "Vivid", "Vivid Ray Tracer (Alias)");
         }
     }
 
@@ -265,11 +251,8 @@ ImageType Image::identify()
                 redPlane_ = allocate(width_, 568);
                 greenPlane_ = allocate(width_, 571);
                 bluePlane_ = allocate(width_, 574);
-                shortName_ = "PVRay";
-                description_ = "PVRay Ray Tracer";
-                type_ = PVRayType;
                 probe.seek(4);
-                return type_;
+                return recognised(PVRayType, "PVRay", "PVRay Ray Tracer");
             }
         }
     }
@@ -282,10 +265,7 @@ ImageType Image::identify()
             width_ = 0;
             height_ = 0;
             depth_ = Depth24;
-            shortName_ = "JPEG+";
-            description_ = "Joint Photographic Experts Group (JPEG)";
-            type_ = JpegType;
-            return type_;
+            return recognised(JpegType, "JPEG+", "Joint Photographic Experts Group (JPEG)");
         }
     }
 
@@ -297,15 +277,9 @@ ImageType Image::identify()
             width_ = bigEndian(&header[12]);
             height_ = bigEndian(&header[14]);
             depth_ = 2;
-            shortName_ = "IMG";
-            description_ = "Digital Research GEM/IMG";
-            type_ = GemImgType;
-            return type_;
+            return recognised(GemImgType, "IMG", "Digital Research GEM/IMG");
         }
     }
 
-    type_ = UnknownType;
-    shortName_ = "Unkwn";
-    description_ = "Unknown Image Format";
-    return type_;
+    return recognised(UnknownType, "Unkwn", "Unknown Image Format");
 }

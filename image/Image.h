@@ -106,6 +106,8 @@ public:
     ImageContext& context() const { return context_; }
 
 private:
+    /// Records what identification recognised and returns the type.
+    ImageType recognised(ImageType type, std::string shortName, std::string description);
     /// Writes a palette progress message on the monochrome screen, if any.
     void announce(std::string_view message);
     /// A line buffer of `count` pixels of `bytesPerPixel` (fatal 203 at `line`).
