@@ -17,7 +17,7 @@ public:
     /// Queues the keys already waiting, without blocking.
     virtual void poll(pc::Machine& machine) = 0;
     /// Blocks until at least one key is queued; queues none once input is
-    /// exhausted (the machine then answers the wait with Enter).
+    /// exhausted (MachineHost::keyboardWait says how the wait is answered).
     virtual void wait(pc::Machine& machine) = 0;
 };
 

@@ -200,8 +200,6 @@ void PictureHost::keyboardWait(pc::Machine& machine)
     }
     if (inner_)
         inner_->keyboardWait(machine);
-    if (!machine.keysQueued())
-        machine.typeKey(27); // no key will ever come: Escape ends the run
 }
 
 void PictureHost::textScrolling(pc::Machine& machine, pc::TextScreen screen,

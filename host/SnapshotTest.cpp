@@ -2,7 +2,9 @@
 // Snapshots of the board: numbering, and the pictures of whole runs compared
 // with images computed independently from the source pixels.
 #include "host/Snapshot.h"
+#include "host/Display.h"
 #include "host/PictureHost.h"
+#include "tests/support/ImageFiles.h"
 #include "tests/support/MachineFixture.h"
 #include "tests/support/PictureHostRun.h"
 #include "tests/support/Shell.h"
@@ -11,8 +13,10 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <fcntl.h>
 #include <filesystem>
 #include <fstream>
+#include <unistd.h>
 
 namespace host {
 namespace {
@@ -170,6 +174,29 @@ TEST(Snapshot, PictureOnAVesa256ColourScreenWithPaletteZero)
     screen.paint(inFileOrder(dir.path() + "/CUBE.TGA", picture, w, h), w, h,
                  [](uint8_t c) { return uint8_t((c >> 2) << 2 | (c >> 2) >> 4); });
     expectSnapshot(dir.path() + "/shots/screen-001.png", screen);
+}
+
+TEST(Snapshot, AKeyScriptThatRanOutLetsEveryPictureOfTheRunBeShown)
+{
+    // As on the command line with "< /dev/null": the waits after the
+    // pictures find the script ended and are answered with Enter, not Escape.
+    TempDir dir;
+    for (const char* name : {"ONE.TGA", "TWO.TGA", "THREE.TGA"})
+        dir.write(name, testing_support::targaHeader(2, 1, 24, 0x20) + std::string(6, '\x40'));
+    const int noKeys = ::open("/dev/null", O_RDONLY);
+    ASSERT_GE(noKeys, 0);
+    ScriptKeys keys(noKeys);
+    TranscriptDisplay transcript(keys);
+    PictureHost::Setup setup;
+    setup.settings.snapshotDirectory = dir.path() + "/shots";
+    pc::MachineConfig config = testing_support::inDirectory(dir);
+    const int status =
+        testing_support::runWithPictureHost(setup, config, {"*.TGA", "/SOUND:-"}, &transcript);
+    ::close(noKeys);
+    EXPECT_EQ(status, 0);
+    for (const char* shot :
+         {"/shots/screen-001.png", "/shots/screen-002.png", "/shots/screen-003.png"})
+        EXPECT_TRUE(std::filesystem::exists(dir.path() + shot)) << shot;
 }
 
 } // namespace

@@ -17,6 +17,7 @@ namespace {
 
 constexpr uint8_t MonoColumns = 80;
 constexpr uint8_t MonoRows = 25;
+constexpr uint8_t Enter = 13;
 
 std::string hex(unsigned value, int digits)
 {
@@ -86,7 +87,7 @@ uint8_t Machine::readCharNoEcho()
     if (keys_.empty() && host_)
         host_->keyboardWait(*this);
     if (keys_.empty())
-        return 13; // no keyboard behind the machine: every wait is answered with Enter
+        return Enter; // no key will come: see MachineHost::keyboardWait
     const uint8_t key = keys_.front();
     keys_.pop_front();
     return key;

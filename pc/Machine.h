@@ -43,7 +43,10 @@ public:
     /// it has (without blocking) and present the machine at a bounded rate.
     virtual void keyboardPolled(Machine&) {}
     /// The program waits for a key and none is queued: the host presents the
-    /// machine fully and then queues at least one key.
+    /// machine fully and then queues at least one key, or none when no key
+    /// will ever come (a script of keys has run out, the keyboard is gone).
+    /// A wait the host leaves without a key is answered with Enter (0Dh), so
+    /// that a run without a keyboard goes on to its end and never hangs.
     virtual void keyboardWait(Machine& machine) = 0;
     /// A screen is about to scroll by one row; `topRow` is the row leaving it.
     virtual void textScrolling(Machine&, TextScreen, std::span<const uint8_t> /*topRow*/) {}
