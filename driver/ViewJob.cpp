@@ -48,7 +48,7 @@ uint8_t afterPicture(Run& run, TextConsole& console, const Options& options)
         playChime(run.pc.speaker);
     bool escape = false;
     if (options.pause)
-        escape = run.pc.keyboard.readCharNoEcho() == Escape;
+        escape = run.pc.keyboard.readKey() == Escape;
     if (options.clearScreen)
         run.video.clearAllBanks();
     if (console.isMonoPresent()) {

@@ -98,15 +98,22 @@ public:
                                  ? std::vector<uint8_t>()
                                  : std::vector<uint8_t>(machine.monoTextBytes().begin(),
                                                         machine.monoTextBytes().end()));
-        const uint8_t key = waitKeys.empty() ? uint8_t(13) : waitKeys.front();
+        const uint16_t key = waitKeys.empty() ? uint16_t(13) : waitKeys.front();
         if (!waitKeys.empty())
             waitKeys.erase(waitKeys.begin());
-        machine.typeKey(key);
+        type(machine, key);
     }
     void keyboardPolled(pc::Machine& machine) override
     {
         if (++polls == keyAtPoll)
-            machine.typeKey('a');
+            type(machine, pollKey);
+    }
+    static void type(pc::Machine& machine, uint16_t key)
+    {
+        if (key & Extended)
+            machine.typeExtendedKey(uint8_t(key));
+        else
+            machine.typeKey(uint8_t(key));
     }
     void displayModeChanged(pc::Machine& machine) override
     {
@@ -120,8 +127,11 @@ public:
         }
     }
 
-    std::vector<uint8_t> waitKeys;
+    /// A key given with this bit is an extended key of that scan code.
+    static constexpr uint16_t Extended = 0x100;
+    std::vector<uint16_t> waitKeys;
     unsigned keyAtPoll = 0;
+    uint16_t pollKey = 'a';
     unsigned polls = 0;
     unsigned graphicsModes = 0;
     std::function<void()> onGraphics;
@@ -266,6 +276,32 @@ TEST_F(ViewJob, KeyDuringDrawingEndsThePictureAndASecondKeyIsAwaited)
         const size_t at = (size_t(90 + line) * 320 + 158) * 3;
         EXPECT_EQ(screen[at], line < 4 ? 0xFF : 0x00);
     }
+}
+
+TEST_F(ViewJob, AnExtendedKeyAnswersOneWaitAndEndsOnePictureOnly)
+{
+    constexpr uint16_t Up = RecordingHost::Extended | 0x48;
+    directory.write("A.TGA", targa(4, 20, [](int, int) { return Rgb{0xFF, 0xFF, 0xFF}; }));
+    directory.write("B.TGA", targa(4, 20, [](int, int) { return Rgb{0xFF, 0xFF, 0xFF}; }));
+    // 4 x 20 in 320 x 200 starts at column 158, line 90; its last line is 109.
+    const auto lastLineDrawn = [](const std::vector<uint8_t>& screen) {
+        return screen[(size_t(109) * 320 + 158) * 3] == 0xFF;
+    };
+
+    // Up at the first wait: its scan code is not left to end the second picture.
+    host.waitKeys = {Up, 27};
+    EXPECT_EQ(run({"*.TGA", "/MODE:0", "/SOUND:-", "/CLS"}), 0);
+    ASSERT_EQ(host.screensAtWait.size(), 2u);
+    EXPECT_TRUE(lastLineDrawn(host.screensAtWait[1])) << "the second picture is drawn whole";
+
+    // Up while drawing ends the picture, and the wait after it still waits.
+    host = RecordingHost();
+    host.keyAtPoll = 5;
+    host.pollKey = Up;
+    host.waitKeys = {27};
+    EXPECT_EQ(run({"A.TGA", "/MODE:0", "/SOUND:-"}), 0);
+    ASSERT_EQ(host.screensAtWait.size(), 1u) << "the scan code does not answer the wait";
+    EXPECT_FALSE(lastLineDrawn(host.screensAtWait[0]));
 }
 
 TEST_F(ViewJob, EntriesThatCannotBeShownAreSkippedSilently)

@@ -76,7 +76,7 @@ bool Image::readLine()
     if (!file_ || std::feof(file_))
         return false;
     if (context_.pc.keyboard.keyWaiting()) {
-        (void)context_.pc.keyboard.readCharNoEcho();
+        (void)context_.pc.keyboard.readKey();
         return false;
     }
     if (type_ != TargaType && type_ != VividType && type_ != NativeType && type_ != PVRayType)

@@ -233,15 +233,16 @@ TEST_F(LineReaders, PVRayLinesAreTakenInFileOrder)
     EXPECT_EQ(lines[2], "\x23\x21\x25\x24\x22\x26");
 }
 
-TEST_F(LineReaders, AKeyEndsThePictureAndOnlyItsFirstCharacterIsTaken)
+TEST_F(LineReaders, AKeyEndsThePictureAndTheWholeKeyIsTaken)
 {
     open("FOUR.TGA", targaHeader(1, 4, 24, 0x20) + std::string(12, '\x40'));
     ASSERT_TRUE(image.readLine());
     machine.typeExtendedKey(0x48); // cursor up: 0, then 48h
+    machine.typeKey('x');
     EXPECT_FALSE(image.readLine());
     EXPECT_EQ(image.lineIndex(), 0);
     ASSERT_TRUE(machine.keysQueued());
-    EXPECT_EQ(machine.pc().keyboard.readCharNoEcho(), 0x48);
+    EXPECT_EQ(machine.pc().keyboard.readCharNoEcho(), 'x') << "the scan code went with the key";
 }
 
 TEST_F(LineReaders, AnImageOpenedForWritingDeliversNoLine)

@@ -98,6 +98,16 @@ public:
     /// Function 07h: waits for one character and returns it, without echo. An
     /// extended key arrives as two characters, 0 and then its scan code.
     virtual uint8_t readCharNoEcho() = 0;
+
+    /// Waits for one whole key, the way a wait for "any key" takes it: the
+    /// character, or 0 for an extended key, whose scan code is taken too.
+    uint8_t readKey()
+    {
+        const uint8_t character = readCharNoEcho();
+        if (character == 0)
+            (void)readCharNoEcho();
+        return character;
+    }
 };
 
 /// One directory entry found by a DOS search.

@@ -202,7 +202,7 @@ void TextConsole::showPagingPrompt()
     writeStringAttr(PromptAttribute, "\nPress ");
     writeStringAttr(PromptKeyAttribute, "[anykey] ");
     writeStringAttr(PromptAttribute, "to continue...");
-    (void)pc_.keyboard.readCharNoEcho();
+    (void)pc_.keyboard.readKey();
     clearLine();
     attribute_ = remembered;
     if (row_ > 0)

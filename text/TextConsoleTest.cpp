@@ -34,8 +34,12 @@ public:
     {
         rows.push_back(machine.rowText(machine.cursorRow()));
         attributes.push_back(machine.attrAt(7, machine.cursorRow()));
-        machine.typeKey('x');
+        if (extended)
+            machine.typeExtendedKey(0x3B); // F1
+        else
+            machine.typeKey('x');
     }
+    bool extended = false;
     std::vector<std::string> rows;
     std::vector<uint8_t> attributes;
 };
@@ -215,6 +219,21 @@ TEST(TextConsole, PagingPromptsAtEveryFullScreen)
     EXPECT_EQ(watcher.rows.size(), 1u);
     rig.lineFeeds(1);
     EXPECT_EQ(watcher.rows.size(), 2u) << "the next prompt comes 24 line feeds later";
+}
+
+TEST(TextConsole, AnExtendedKeyAnswersOnePromptOnly)
+{
+    Rig rig;
+    PromptWatcher watcher;
+    watcher.extended = true;
+    rig.machine.setHost(&watcher);
+    rig.console.moveTo(0, 0);
+    rig.console.setPaging(1);
+    rig.lineFeeds(25);
+    ASSERT_EQ(watcher.rows.size(), 1u);
+    EXPECT_FALSE(rig.machine.keysQueued()) << "F1's scan code went with it";
+    rig.lineFeeds(24);
+    EXPECT_EQ(watcher.rows.size(), 2u) << "the next page waits for a key of its own";
 }
 
 TEST(TextConsole, NoPromptWithPagingOff)
