@@ -85,10 +85,24 @@ void applyOption(Options& options, std::string_view word)
 
 void parseCommandLine(Options& options, std::span<const std::string> arguments)
 {
+    bool optionsEnded = false;
     for (size_t i = 1; i < arguments.size(); ++i) {
         const std::string& argument = arguments[i];
-        if (argument.empty() || (argument[0] != '/' && argument[0] != '-')) {
-            options.fileSpec = upperCased(argument);
+        if (optionsEnded || argument.empty() || (argument[0] != '/' && argument[0] != '-')) {
+            if (!argument.empty())
+                options.fileSpecs.push_back(upperCased(argument));
+            continue;
+        }
+        if (argument == "--") {
+            optionsEnded = true;
+            continue;
+        }
+        if (argument == "--help") {
+            options.help = 1;
+            continue;
+        }
+        if (argument == "--version") {
+            options.version = 1;
             continue;
         }
         const std::string word = upperCased(std::string_view(argument).substr(1));

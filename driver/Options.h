@@ -7,14 +7,18 @@
 #include <span>
 #include <string>
 #include <string_view>
+#include <vector>
 
-/// The fourteen settings, in their order. Flags are 0 (off) or 1 (on).
+/// The fourteen settings, in their order, then the two words of the Linux
+/// command line. Flags are 0 (off) or 1 (on).
 struct Options {
     uint8_t info = 0;
     uint8_t rle = 1;
     uint8_t convert = 0;
-    int16_t colors = -1;   ///< ColorDepth of converted files: 256 or -1
-    std::string fileSpec;  ///< upper-cased
+    int16_t colors = -1; ///< ColorDepth of converted files: 256 or -1
+    /// Every file specification, upper-cased, in the order given; empty
+    /// arguments name none.
+    std::vector<std::string> fileSpecs;
     uint8_t pause = 1;
     uint8_t describe = 0;
     int16_t mode = 4;
@@ -22,12 +26,15 @@ struct Options {
     uint8_t sound = 1;
     std::string paletteFile; ///< upper-cased; empty means none
     uint8_t help = 0;
-    uint8_t clearScreen = 0;
+    uint8_t clearScreen = 1; ///< each picture alone unless /CLS:-
     uint8_t monoInfo = 0;
+    uint8_t version = 0; ///< --version: the name, version and build date, no screen
 };
 
 /// Fills `options` from the arguments; entry 0 (the program's name) is
-/// skipped and a later argument overrides an earlier one. Never fails.
+/// skipped and a later argument overrides an earlier one. "--help" asks for
+/// help and "--version" for the version; after "--" every argument is a file
+/// specification, even one that begins with "/" or "-". Never fails.
 void parseCommandLine(Options& options, std::span<const std::string> arguments);
 
 /// The value of an upper-cased option word: what follows its first ":", or

@@ -21,7 +21,7 @@ void expectEqual(const Options& actual, const Options& expected)
     EXPECT_EQ(actual.rle, expected.rle);
     EXPECT_EQ(actual.convert, expected.convert);
     EXPECT_EQ(actual.colors, expected.colors);
-    EXPECT_EQ(actual.fileSpec, expected.fileSpec);
+    EXPECT_EQ(actual.fileSpecs, expected.fileSpecs);
     EXPECT_EQ(actual.pause, expected.pause);
     EXPECT_EQ(actual.describe, expected.describe);
     EXPECT_EQ(actual.mode, expected.mode);
@@ -31,18 +31,19 @@ void expectEqual(const Options& actual, const Options& expected)
     EXPECT_EQ(actual.help, expected.help);
     EXPECT_EQ(actual.clearScreen, expected.clearScreen);
     EXPECT_EQ(actual.monoInfo, expected.monoInfo);
+    EXPECT_EQ(actual.version, expected.version);
 }
 
 } // namespace
 
-TEST(Options, DefaultsAreViewingInModeFourWithPauseSoundAndRle)
+TEST(Options, DefaultsAreViewingInModeFourWithPauseSoundRleAndClearing)
 {
     const Options options;
     EXPECT_EQ(options.info, 0);
     EXPECT_EQ(options.rle, 1);
     EXPECT_EQ(options.convert, 0);
     EXPECT_EQ(options.colors, -1);
-    EXPECT_EQ(options.fileSpec, "");
+    EXPECT_TRUE(options.fileSpecs.empty());
     EXPECT_EQ(options.pause, 1);
     EXPECT_EQ(options.describe, 0);
     EXPECT_EQ(options.mode, 4);
@@ -50,7 +51,8 @@ TEST(Options, DefaultsAreViewingInModeFourWithPauseSoundAndRle)
     EXPECT_EQ(options.sound, 1);
     EXPECT_EQ(options.paletteFile, "");
     EXPECT_EQ(options.help, 0);
-    EXPECT_EQ(options.clearScreen, 0);
+    EXPECT_EQ(options.clearScreen, 1);
+    EXPECT_EQ(options.version, 0);
     EXPECT_EQ(options.monoInfo, 0);
 }
 
@@ -59,13 +61,35 @@ TEST(Options, ParserRules)
     const std::string longName(300, 'p');
     const Case cases[] = {
         {{}, [](Options&) {}},
-        // The file specification: upper-cased, the last one wins.
-        {{"b.tga"}, [](Options& o) { o.fileSpec = "B.TGA"; }},
-        {{"A.TGA", "/INFO", "b.tga"}, [](Options& o) { o.fileSpec = "B.TGA", o.info = 1; }},
-        {{"pics\\*.Tga"}, [](Options& o) { o.fileSpec = "PICS\\*.TGA"; }},
-        {{"caf\xC3\xA9.tga"}, [](Options& o) { o.fileSpec = "CAF\xC3\xA9.TGA"; }},
-        {{"x.tga", ""}, [](Options& o) { o.fileSpec = ""; }},
-        {{longName + ".tga"}, [&](Options& o) { o.fileSpec = std::string(300, 'P') + ".TGA"; }},
+        // File specifications: upper-cased, every one in order, empty ones naming none.
+        {{"b.tga"}, [](Options& o) { o.fileSpecs = {"B.TGA"}; }},
+        {{"A.TGA", "/INFO", "b.tga"},
+         [](Options& o) {
+             o.fileSpecs = {"A.TGA", "B.TGA"}, o.info = 1;
+         }},
+        {{"a.tga", "a.tga"},
+         [](Options& o) {
+             o.fileSpecs = {"A.TGA", "A.TGA"};
+         }},
+        {{"pics\\*.Tga"}, [](Options& o) { o.fileSpecs = {"PICS\\*.TGA"}; }},
+        {{"caf\xC3\xA9.tga"}, [](Options& o) { o.fileSpecs = {"CAF\xC3\xA9.TGA"}; }},
+        {{"x.tga", ""}, [](Options& o) { o.fileSpecs = {"X.TGA"}; }},
+        {{""}, [](Options&) {}},
+        {{longName + ".tga"}, [&](Options& o) { o.fileSpecs = {std::string(300, 'P') + ".TGA"}; }},
+        // "--" ends the options: absolute paths and words with a dash are names.
+        {{"--", "/home/me/*.tga", "-x.tga", "--"},
+         [](Options& o) {
+             o.fileSpecs = {"/HOME/ME/*.TGA", "-X.TGA", "--"};
+         }},
+        {{"/INFO", "--", "/CONV"}, [](Options& o) { o.info = 1, o.fileSpecs = {"/CONV"}; }},
+        {{"--", "--help", "--version"},
+         [](Options& o) {
+             o.fileSpecs = {"--HELP", "--VERSION"};
+         }},
+        // The long options of the Linux command line; other words with "--" are ignored.
+        {{"--help"}, [](Options& o) { o.help = 1; }},
+        {{"--version"}, [](Options& o) { o.version = 1; }},
+        {{"--verbose", "--HELP"}, [](Options&) {}},
         // Flags that only "+" switches on once a value is given.
         {{"-SOUND:-"}, [](Options& o) { o.sound = 0; }},
         {{"/SOUND:x"}, [](Options& o) { o.sound = 0; }},
@@ -77,9 +101,10 @@ TEST(Options, ParserRules)
         {{"/INFO:+"}, [](Options& o) { o.info = 1; }},
         {{"/INFO:yes"}, [](Options&) {}},
         {{"/INF", "/CL", "/XYZ", "/", "-"}, [](Options&) {}},
-        {{"/CLS"}, [](Options& o) { o.clearScreen = 1; }},
-        {{"/CLSX"}, [](Options& o) { o.clearScreen = 1; }},
-        {{"/CLS", "/CLS:-"}, [](Options&) {}},
+        {{"/CLS:-"}, [](Options& o) { o.clearScreen = 0; }},
+        {{"/CLS:-", "/CLS"}, [](Options&) {}},
+        {{"/CLS:-", "/CLSX"}, [](Options&) {}},
+        {{"/CLS:x"}, [](Options& o) { o.clearScreen = 0; }},
         {{"/CONV"}, [](Options& o) { o.convert = 1; }},
         {{"/CONV", "/CONV:n"}, [](Options&) {}},
         {{"/PAUSE:-"}, [](Options& o) { o.pause = 0; }},

@@ -10,6 +10,8 @@
 #include "text/Screens.h"
 #include "text/TextConsole.h"
 
+#include <unordered_set>
+
 namespace {
 
 /// A path cut into its DOS parts: drive with colon, directory with its
@@ -93,6 +95,31 @@ FileTable fillFileTable(pc::Pc& pc, ErrorReporter& reporter, std::string_view fi
     return table;
 }
 
+FileTable fillFileTable(pc::Pc& pc, ErrorReporter& reporter, std::span<const std::string> fileSpecs,
+                        size_t count)
+{
+    if (fileSpecs.size() == 1)
+        return fillFileTable(pc, reporter, fileSpecs.front(), count);
+    FileTable table;
+    if (count > table.max_size())
+        reporter.raise(FatalNoMemory, "MAIN", 105);
+    table.reserve(count);
+    // Names are matched without regard to case, so paths that differ only in
+    // case name one file.
+    std::unordered_set<std::string> listed;
+    for (const std::string& fileSpec : fileSpecs) {
+        for (FileEntry& entry : fillFileTable(pc, reporter, fileSpec, count - table.size())) {
+            std::string key = entry.path;
+            for (char& c : key)
+                if (c >= 'a' && c <= 'z')
+                    c = char(c - 'a' + 'A');
+            if (listed.insert(std::move(key)).second)
+                table.push_back(std::move(entry));
+        }
+    }
+    return table;
+}
+
 void quarvixMain(pc::Pc& pc, std::span<const std::string> arguments)
 {
     Run run(pc);
@@ -111,7 +138,7 @@ void quarvixMain(pc::Pc& pc, std::span<const std::string> arguments)
         showUsage(console);
         pc.process.exit(0);
     }
-    if (options.fileSpec.empty()) {
+    if (options.fileSpecs.empty()) {
         beginEntryMessage(console);
         console.writeStringAttr(0x07, "You must specify a filename or ");
         console.writeStringAttr(0x04, "/H ");
@@ -122,15 +149,18 @@ void quarvixMain(pc::Pc& pc, std::span<const std::string> arguments)
 
     // The directory is searched twice: once to count, once to fill the table
     // at its exact size.
-    const size_t count = countMatches(pc, options.fileSpec);
+    size_t count = 0;
+    for (const std::string& fileSpec : options.fileSpecs)
+        count += countMatches(pc, fileSpec);
     if (count == 0) {
+        // NOTE: with several specifications the message names the first.
         beginEntryMessage(console);
         console.writeStringAttr(0x07, "Could not locate any files matching ");
-        console.writeStringAttr(0x02, options.fileSpec);
+        console.writeStringAttr(0x02, options.fileSpecs.front());
         console.writeStringAttr(0x07, "!\n");
         pc.process.exit(1);
     }
-    FileTable table = fillFileTable(pc, run.reporter, options.fileSpec, count);
+    FileTable table = fillFileTable(pc, run.reporter, options.fileSpecs, count);
 
     if (options.info) {
         listAll(run, table, console, options);

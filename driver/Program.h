@@ -23,3 +23,9 @@ size_t countMatches(pc::Pc& pc, std::string_view fileSpec);
 /// match. Fatal error 203 (MAIN, 105) when the table cannot be had.
 FileTable fillFileTable(pc::Pc& pc, ErrorReporter& reporter, std::string_view fileSpec,
                         size_t count);
+
+/// The table of several specifications: the matches of each in the order
+/// given, at most `count` entries. A file that an earlier specification
+/// matched already keeps its first place and is not listed again.
+FileTable fillFileTable(pc::Pc& pc, ErrorReporter& reporter, std::span<const std::string> fileSpecs,
+                        size_t count);

@@ -7,7 +7,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
+#include <vector>
 
 using testing_support::expectRow;
 using testing_support::inDirectory;
@@ -145,4 +147,41 @@ TEST(Program, FileTableJoinsTheSpecsDirectoryWithEachMatch)
     EXPECT_EQ(plain[0].ext, "");
     EXPECT_EQ(plain[0].path, "C:PICS/NOEXT");
     EXPECT_EQ(fillFileTable(pc, reporter, "PICS\\*", 2).size(), 2u);
+}
+
+TEST(Program, SeveralSpecificationsListTheirMatchesInTheOrderGiven)
+{
+    TempDir dir;
+    for (const char* name : {"a.tga", "b.tga", "c.pcx", "d.pcx"})
+        dir.write(name, "x");
+    const auto screenOf = [](pc::Machine& machine) {
+        std::string text;
+        for (uint8_t row = 0; row < machine.rows(); ++row)
+            text += machine.rowText(row) + "\n";
+        return text;
+    };
+
+    // The shell's expansion of "*.pcx *.tga b.tga": each specification's
+    // matches in turn, b.tga once, at its first place; one that matches
+    // nothing is passed over.
+    pc::Machine machine(inDirectory(dir));
+    EXPECT_EQ(runQuarvix(machine, {"/INFO", "*.pcx", "none.gif", "*.tga", "B.TGA", "c.pcx"}), 0);
+    const std::string list = screenOf(machine);
+    std::vector<size_t> places;
+    for (const char* name : {" C.PCX ", " D.PCX ", " A.TGA ", " B.TGA "}) {
+        places.push_back(list.find(name));
+        EXPECT_NE(places.back(), std::string::npos) << name << " in\n" << list;
+    }
+    EXPECT_TRUE(std::is_sorted(places.begin(), places.end())) << list;
+    for (const char* name : {" B.TGA ", " C.PCX "})
+        EXPECT_EQ(list.find(name, list.find(name) + 1), std::string::npos) << name << " twice";
+
+    // Nothing matches any of them: the message names the first.
+    pc::Machine unmatched(inDirectory(dir));
+    EXPECT_EQ(runQuarvix(unmatched, {"none.gif", "/INFO", "*.bmp"}), 1);
+    expectRow(unmatched, MessageRow, 11,
+              {{0x8C, "Fatal Error: "},
+               {0x07, "Could not locate any files matching "},
+               {0x02, "NONE.GIF"},
+               {0x07, "!"}});
 }

@@ -242,15 +242,15 @@ TEST_F(ViewJob, PauseOffShowsEveryPictureWithoutWaiting)
     EXPECT_TRUE(machine->speakerLog().empty());
 }
 
-TEST_F(ViewJob, ClsClearsTheScreenAfterTheKey)
+TEST_F(ViewJob, TheScreenIsClearedAfterTheKeyUnlessClsIsOff)
 {
     directory.write("A.TGA", targa(3, 3, grey));
     for (bool clear : {false, true}) {
-        SCOPED_TRACE(clear ? "/CLS" : "without /CLS");
+        SCOPED_TRACE(clear ? "by default" : "/CLS:-");
         host.screensAtWait.clear();
         std::vector<std::string> arguments{"A.TGA", "/SOUND:-"};
-        if (clear)
-            arguments.push_back("/CLS");
+        if (!clear)
+            arguments.push_back("/CLS:-");
         EXPECT_EQ(run(arguments), 0);
         ASSERT_EQ(host.screensAtWait.size(), 1u);
         const auto drawn = [](std::span<const uint8_t> bytes) {
@@ -329,9 +329,11 @@ TEST_F(ViewJob, AnimationInA256ColourModeEndsWith205AfterThePicturesBeforeIt)
 
 TEST_F(ViewJob, EveryEndOfFrameIsReportedToTheHost)
 {
-    directory.write("A.ORX", animation(10, 2, drawOp(0x1111) + "\x02" + drawOp(0x2222) + "\x02" +
-                                                  drawOp(0x3333)));
-    EXPECT_EQ(run({"A.ORX", "/MODE:0", "/SOUND:-", "/PAUSE:-"}), 0);
+    directory.write(
+        "A.ORX",
+        animation(10, 2, drawOp(0x1111) + "\x02" + drawOp(0x2222) + "\x02" + drawOp(0x3333)));
+    // What is left on the screen once the animation has played.
+    EXPECT_EQ(run({"A.ORX", "/MODE:0", "/SOUND:-", "/PAUSE:-", "/CLS:-"}), 0);
     EXPECT_EQ(machine->framesDrawn(), 2u);
     EXPECT_EQ(machine->picturesDrawn(), 1u);
 }
@@ -359,7 +361,9 @@ TEST_F(ViewJob, AnimationOpcodesMoveThePen)
          skipOp(99) + drawOp(0x1111) + drawOp(0x2222),
          {{99, 0, 0x1111}, {0, 1, 0x2222}}},
         {"nothing below the animation", 100, skipOp(300) + drawOp(0x1111) + skipOp(65535), {}},
-        {"the column is a 16-bit number", 100, skipOp(90) + skipOp(65500) + drawOp(0x1111),
+        {"the column is a 16-bit number",
+         100,
+         skipOp(90) + skipOp(65500) + drawOp(0x1111),
          {{54, 0, 0x1111}}},
         {"width 0 draws nothing", 0, drawOp(0x1111) + skipOp(5) + drawOp(0x2222), {}},
         {"an operand cut short",
@@ -370,7 +374,8 @@ TEST_F(ViewJob, AnimationOpcodesMoveThePen)
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         directory.write("A.ORX", animation(c.width, 3, c.stream));
-        EXPECT_EQ(run({"A.ORX", "/MODE:0", "/SOUND:-", "/PAUSE:-"}), 0);
+        // What is left on the screen once the animation has played.
+        EXPECT_EQ(run({"A.ORX", "/MODE:0", "/SOUND:-", "/PAUSE:-", "/CLS:-"}), 0);
         EXPECT_EQ(machine->picturesDrawn(), 1u);
         std::vector<uint16_t> expected(320 * 200, 0);
         const int originX = c.width == 0 ? 160 : 110;

@@ -1,10 +1,13 @@
 // host/main.cpp
 // Quarvix on the host: builds the emulated PC, shows it, runs the program.
+#include "BuildStamp.h"
+#include "driver/Options.h"
 #include "driver/Program.h"
 #include "host/DisplaySettings.h"
 #include "host/Frontend.h"
 #include "host/PictureHost.h"
 #include "pc/Machine.h"
+#include "text/Screens.h"
 
 #include <cstdio>
 #include <cstdlib>
@@ -14,6 +17,14 @@
 int main(int argc, char** argv)
 {
     std::vector<std::string> arguments(argv, argv + argc);
+    Options asked;
+    parseCommandLine(asked, arguments);
+    if (asked.version) {
+        // One plain line, no screen: what a script or a package tool reads.
+        std::printf("Quarvix %s HiColor Viewing Utility, compiled %s at %s\n", VersionText,
+                    BuildDate, BuildTime);
+        return 0;
+    }
     const host::Environment environment = [](const char* name) -> const char* {
         return std::getenv(name);
     };
