@@ -5,6 +5,8 @@
 #include "host/Transcript.h"
 #include "host/Tty.h"
 
+#include <unistd.h>
+
 namespace host {
 
 void TerminalDisplay::flush()
@@ -70,25 +72,11 @@ void TerminalDisplay::finish(pc::Machine& machine)
 
 void TranscriptDisplay::keyboardWait(pc::Machine& machine)
 {
-    std::string line;
-    if (promptFd_ >= 0 && !machine.board().mode().graphics) {
-        const size_t rowBytes = size_t(machine.columns()) * 2;
-        const std::span<const uint8_t> cells = machine.colourTextBytes();
-        const size_t start = size_t(machine.cursorRow()) * rowBytes;
-        if (start + rowBytes <= cells.size())
-            line = transcriptLine(cells.subspan(start, rowBytes));
-    }
-    if (line.empty()) {
-        keys_.wait(machine);
+    // NOTE: output that goes to a file or a pipe is not read page by page,
+    // and a pager behind it needs the keyboard itself: the prompt goes on
+    // as if a key had been pressed (the machine answers with Enter).
+    if (!machine.board().mode().graphics)
         return;
-    }
-    tty::writeTo(promptFd_, "\r" + line);
-    // The prompt goes away however the wait ends, Ctrl-C included, so that
-    // the shell's prompt does not land behind it.
-    struct PromptEraser {
-        int fd;
-        ~PromptEraser() { tty::writeTo(fd, "\r\x1b[K"); }
-    } eraser{promptFd_};
     keys_.wait(machine);
 }
 
@@ -103,6 +91,12 @@ void TranscriptDisplay::textScrolling(pc::Machine&, pc::TextScreen screen,
 void TranscriptDisplay::finish(pc::Machine& machine)
 {
     tty::writeOut(transcriptScreen(machine.colourTextBytes(), machine.columns(), machine.rows()));
+    if (!fatalToStandardError_)
+        return;
+    const std::string fatal =
+        fatalLine(machine.colourTextBytes(), machine.columns(), machine.rows());
+    if (!fatal.empty())
+        tty::writeTo(STDERR_FILENO, "quarvix: " + fatal + "\n");
 }
 
 } // namespace host

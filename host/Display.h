@@ -51,14 +51,15 @@ private:
 };
 
 /// The colour text screen as plain text on standard output: every row that
-/// scrolls off, then the final screen down to its last row with text. With a
-/// `promptFd` (a terminal the user watches while the output goes elsewhere),
-/// the row at the cursor is shown there while the program waits for a key,
-/// so that a "Press [anykey]" prompt is seen, and wiped when a key came.
+/// scrolls off, then the final screen down to its last row with text. A
+/// transcript has no pages: a wait in a text mode (the paging prompt) is
+/// answered at once without taking a key, while the waits after pictures take
+/// keys as usual. With `fatalToStandardError`, a fatal message on the final
+/// screen is also written to standard error as one plain line.
 class TranscriptDisplay final : public Display {
 public:
-    explicit TranscriptDisplay(KeySource& keys, int promptFd = -1)
-        : keys_(keys), promptFd_(promptFd)
+    explicit TranscriptDisplay(KeySource& keys, bool fatalToStandardError = false)
+        : keys_(keys), fatalToStandardError_(fatalToStandardError)
     {
     }
 
@@ -70,7 +71,7 @@ public:
 
 private:
     KeySource& keys_;
-    int promptFd_;
+    bool fatalToStandardError_;
 };
 
 } // namespace host

@@ -1,5 +1,5 @@
 // host/DisplayTest.cpp
-// The transcript display's waits: the prompt shown where the user watches.
+// The transcript display's waits: which of them take keys.
 #include "host/Display.h"
 
 #include <gtest/gtest.h>
@@ -39,49 +39,22 @@ void writeRow(pc::Machine& machine, uint8_t row, std::string_view text)
     }
 }
 
-TEST(TranscriptDisplay, AWaitShowsTheCursorRowWhereTheUserWatches)
+TEST(TranscriptDisplay, OnlyTheWaitsOfAGraphicsModeTakeKeys)
 {
-    Pipe keyboard, watched;
+    Pipe keyboard;
     ASSERT_EQ(::write(keyboard.ends[1], "xy", 2), 2);
     ScriptKeys keys(keyboard.ends[0]);
     pc::Machine machine;
-    writeRow(machine, 3, " Press [anykey] to continue...");
-    machine.pc().bios.setCursorPosition(0, 3, 29);
+    TranscriptDisplay display(keys);
+    machine.setHost(&display);
 
-    TranscriptDisplay display(keys, watched.ends[1]);
-    display.keyboardWait(machine);
+    // The paging prompt goes on as if a key had been pressed.
+    writeRow(machine, 3, " Press [anykey] to continue...");
+    EXPECT_EQ(machine.pc().keyboard.readCharNoEcho(), 13);
+    // The wait after a picture takes the next scripted key.
+    machine.pc().bios.setMode(0x13);
+    ASSERT_TRUE(machine.board().mode().graphics);
     EXPECT_EQ(machine.pc().keyboard.readCharNoEcho(), 'x');
-    EXPECT_EQ(watched.readAll(), "\r Press [anykey] to continue...\r\x1b[K");
-
-    // A wait on an empty row shows nothing; without a watched terminal
-    // nothing is shown either.
-    machine.pc().bios.setCursorPosition(0, 5, 0);
-    display.keyboardWait(machine);
-    EXPECT_EQ(watched.readAll(), "");
-    machine.pc().bios.setCursorPosition(0, 3, 29);
-    TranscriptDisplay unwatched(keys);
-    unwatched.keyboardWait(machine);
-    EXPECT_EQ(watched.readAll(), "");
-}
-
-// Ctrl-C at the wait ends the process from inside the key source.
-class InterruptingKeys final : public KeySource {
-public:
-    void poll(pc::Machine&) override {}
-    void wait(pc::Machine& machine) override { machine.pc().process.exit(130); }
-};
-
-TEST(TranscriptDisplay, AnInterruptedWaitStillTakesThePromptAway)
-{
-    Pipe watched;
-    InterruptingKeys keys;
-    pc::Machine machine;
-    writeRow(machine, 3, " Press [anykey] to continue...");
-    machine.pc().bios.setCursorPosition(0, 3, 29);
-    TranscriptDisplay display(keys, watched.ends[1]);
-
-    EXPECT_EQ(machine.runProgram([&](pc::Pc&) { display.keyboardWait(machine); }), 130);
-    EXPECT_EQ(watched.readAll(), "\r Press [anykey] to continue...\r\x1b[K");
 }
 
 } // namespace

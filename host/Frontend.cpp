@@ -7,6 +7,7 @@
 #include "host/Tty.h"
 
 #include <string>
+#include <string_view>
 #include <unistd.h>
 
 namespace host {
@@ -19,15 +20,20 @@ Frontend::Frontend(const Environment& environment)
     else
         keys_ = std::make_unique<ScriptKeys>(STDIN_FILENO);
 
-    if (tty::isTerminal(STDOUT_FILENO)) {
+    // A terminal that cannot place the cursor (TERM=dumb, or no TERM at all)
+    // gets the transcript like a file.
+    const char* term = environment("TERM");
+    const bool drawable = term && *term && std::string_view(term) != "dumb";
+    if (tty::isTerminal(STDOUT_FILENO) && drawable) {
         unsigned columns = 0, rows = 0;
         if (!tty::size(STDOUT_FILENO, columns, rows)) {
             columns = 80;
             rows = 25;
         }
         emulatedSize(columns, rows, config_.columns, config_.rows);
-        ScreenRenderer renderer(config_.columns, config_.rows, columns, rows,
-                                colourDepthFor(environment("COLORTERM")));
+        ScreenRenderer renderer(
+            config_.columns, config_.rows, columns, rows,
+            colourDepthFor(environment("COLORTERM"), term, environment("NO_COLOR")));
         tty::beginOutput();
         unsigned cursorRow = 0, cursorColumn = 0;
         if (keyboard && tty::queryCursor(STDIN_FILENO, cursorRow, cursorColumn) && cursorRow > 0 &&
@@ -45,11 +51,8 @@ Frontend::Frontend(const Environment& environment)
         config_.cursorColumn = uint8_t(std::min(cursorColumn, unsigned(config_.columns - 1)));
         display_ = std::make_unique<TerminalDisplay>(renderer, *keys_);
     } else {
-        // Keys still come from the terminal: the prompts the program waits
-        // at are shown on it (through standard error) while the transcript
-        // goes elsewhere.
-        const bool watched = keyboard && tty::isTerminal(STDERR_FILENO);
-        display_ = std::make_unique<TranscriptDisplay>(*keys_, watched ? STDERR_FILENO : -1);
+        // A script reading the output learns from standard error why a run failed.
+        display_ = std::make_unique<TranscriptDisplay>(*keys_, !tty::isTerminal(STDOUT_FILENO));
     }
     applyMachineSettings(config_, environment);
 }

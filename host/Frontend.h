@@ -12,9 +12,10 @@
 
 namespace host {
 
-/// Standard output a terminal: the colour text screen is drawn on it inline,
-/// sized like the terminal, the cursor starting where the terminal's is.
-/// Otherwise a plain-text transcript of an 80 x 25 screen with the cursor at
+/// Standard output a terminal whose TERM is set and not "dumb": the colour
+/// text screen is drawn on it inline, sized like the terminal, the cursor
+/// starting where the terminal's is, in the colours the environment allows
+/// (none with NO_COLOR). Otherwise a plain-text transcript of an 80 x 25 screen with the cursor at
 /// the top left. Standard input a terminal: keys from its keyboard in raw
 /// mode; otherwise a script of keys.
 class Frontend {

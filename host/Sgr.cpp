@@ -4,6 +4,7 @@
 
 #include <array>
 #include <cstring>
+#include <string_view>
 
 namespace host {
 
@@ -24,12 +25,44 @@ void appendRgb(std::string& out, uint32_t rgb)
 
 } // namespace
 
-ColourDepth colourDepthFor(const char* colorterm)
+ColourDepth colourDepthFor(const char* colorterm, const char* term, const char* noColor)
 {
+    if (noColor && *noColor)
+        return ColourDepth::None;
     if (colorterm &&
         (std::strcmp(colorterm, "truecolor") == 0 || std::strcmp(colorterm, "24bit") == 0))
         return ColourDepth::TrueColour;
+    const std::string_view termName = term ? term : "";
+    if (termName.ends_with("256color"))
+        return ColourDepth::Fixed256;
     return ColourDepth::Ansi16;
+}
+
+uint8_t fixed256Colour(uint8_t colour)
+{
+    // Entries 16-231 are a 6 x 6 x 6 cube of these levels, 232-255 greys
+    // from 8 in steps of 10.
+    constexpr int Levels[6] = {0, 95, 135, 175, 215, 255};
+    const uint32_t rgb = vgaColour(colour);
+    const int channel[3] = {int(rgb >> 16), int((rgb >> 8) & 0xFF), int(rgb & 0xFF)};
+    const auto distance = [&](int r, int g, int b) {
+        return (r - channel[0]) * (r - channel[0]) + (g - channel[1]) * (g - channel[1]) +
+               (b - channel[2]) * (b - channel[2]);
+    };
+    int best = 16;
+    int bestDistance = distance(0, 0, 0);
+    for (int entry = 16; entry < 256; ++entry) {
+        const int index = entry - 16;
+        const int d =
+            entry < 232
+                ? distance(Levels[index / 36], Levels[index / 6 % 6], Levels[index % 6])
+                : distance(8 + 10 * (entry - 232), 8 + 10 * (entry - 232), 8 + 10 * (entry - 232));
+        if (d < bestDistance) {
+            best = entry;
+            bestDistance = d;
+        }
+    }
+    return uint8_t(best);
 }
 
 uint32_t vgaColour(uint8_t colour)
@@ -46,10 +79,15 @@ std::string sgrForAttribute(uint8_t attribute, ColourDepth depth)
 {
     const uint8_t foreground = attribute & 0x0F;
     const uint8_t background = (attribute >> 4) & 0x07;
+    if (depth == ColourDepth::None)
+        return {};
     std::string out = "\x1b[0";
     if (attribute & 0x80)
         out += ";5";
-    if (depth == ColourDepth::TrueColour) {
+    if (depth == ColourDepth::Fixed256) {
+        out += ";38;5;" + std::to_string(fixed256Colour(foreground));
+        out += ";48;5;" + std::to_string(fixed256Colour(background));
+    } else if (depth == ColourDepth::TrueColour) {
         out += ";38;2;";
         appendRgb(out, vgaColour(foreground));
         out += ";48;2;";

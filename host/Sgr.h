@@ -9,13 +9,22 @@ namespace host {
 
 /// How a terminal is told colours.
 enum class ColourDepth : uint8_t {
-    Ansi16,    ///< the sixteen ANSI colours (30-37, 90-97, 40-47)
-    TrueColour ///< the exact VGA colours as 24-bit RGB
+    Ansi16,     ///< the sixteen ANSI colours (30-37, 90-97, 40-47)
+    Fixed256,   ///< the fixed entries 16-255 of the 256-colour palette nearest to the VGA colours
+    TrueColour, ///< the exact VGA colours as 24-bit RGB
+    None        ///< no colours at all
 };
 
-/// TrueColour when COLORTERM (passed as `colorterm`, may be null) announces
-/// 24-bit colour ("truecolor" or "24bit"), else Ansi16.
-ColourDepth colourDepthFor(const char* colorterm);
+/// From the environment (each value may be null): None when NO_COLOR is set
+/// and not empty; TrueColour when COLORTERM announces 24-bit colour
+/// ("truecolor" or "24bit"); Fixed256 when TERM ends in "256color"; else
+/// Ansi16, whose colours follow the user's theme.
+ColourDepth colourDepthFor(const char* colorterm, const char* term = nullptr,
+                           const char* noColor = nullptr);
+
+/// The entry of the 256-colour palette (16 to 255: the colour cube and the
+/// grey ramp, which themes leave alone) nearest to VGA text colour 0-15.
+uint8_t fixed256Colour(uint8_t colour);
 
 /// The 24-bit RGB (0xRRGGBB) of VGA text colour 0-15.
 uint32_t vgaColour(uint8_t colour);
@@ -25,7 +34,8 @@ uint32_t vgaColour(uint8_t colour);
 uint8_t ansiColour(uint8_t colour);
 
 /// One complete SGR sequence that sets foreground (bits 0-3), background
-/// (bits 4-6) and blink (bit 7) of `attribute`, starting from a reset.
+/// (bits 4-6) and blink (bit 7) of `attribute`, starting from a reset; empty
+/// for the depth None.
 std::string sgrForAttribute(uint8_t attribute, ColourDepth depth);
 
 } // namespace host

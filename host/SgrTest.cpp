@@ -33,6 +33,9 @@ TEST(Sgr, AttributesInBothDepths)
          "\x1b[0;38;2;255;255;85;48;2;0;0;170m"},
         {"brown blinking on cyan, 24-bit", 0xB6, ColourDepth::TrueColour,
          "\x1b[0;5;38;2;170;85;0;48;2;0;170;170m"},
+        {"white on light grey, 256", 0x7F, ColourDepth::Fixed256, "\x1b[0;38;5;231;48;5;248m"},
+        {"blinking light red, 256", 0x8C, ColourDepth::Fixed256, "\x1b[0;5;38;5;203;48;5;16m"},
+        {"anything without colours", 0x8C, ColourDepth::None, ""},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -40,12 +43,27 @@ TEST(Sgr, AttributesInBothDepths)
     }
 }
 
-TEST(Sgr, DepthFromColorterm)
+TEST(Sgr, DepthFromTheEnvironment)
 {
     EXPECT_EQ(colourDepthFor("truecolor"), ColourDepth::TrueColour);
-    EXPECT_EQ(colourDepthFor("24bit"), ColourDepth::TrueColour);
+    EXPECT_EQ(colourDepthFor("24bit", "xterm-256color"), ColourDepth::TrueColour);
     EXPECT_EQ(colourDepthFor("256"), ColourDepth::Ansi16);
     EXPECT_EQ(colourDepthFor(nullptr), ColourDepth::Ansi16);
+    EXPECT_EQ(colourDepthFor(nullptr, "tmux-256color"), ColourDepth::Fixed256);
+    EXPECT_EQ(colourDepthFor(nullptr, "xterm-256color-italic"), ColourDepth::Ansi16);
+    EXPECT_EQ(colourDepthFor(nullptr, "xterm"), ColourDepth::Ansi16);
+    EXPECT_EQ(colourDepthFor("truecolor", "xterm-256color", "1"), ColourDepth::None);
+    EXPECT_EQ(colourDepthFor("truecolor", nullptr, ""), ColourDepth::TrueColour);
+}
+
+TEST(Sgr, TheSixteenColoursAsFixedEntriesOfThe256)
+{
+    // Black, the dark colours at the cube's level 175, light grey and dark
+    // grey on the grey ramp, the bright colours at levels 95 and 255.
+    const uint8_t expected[16] = {16,  19, 34, 37, 124, 127, 130, 248,
+                                  240, 63, 83, 87, 203, 207, 227, 231};
+    for (uint8_t colour = 0; colour < 16; ++colour)
+        EXPECT_EQ(fixed256Colour(colour), expected[colour]) << int(colour);
 }
 
 } // namespace

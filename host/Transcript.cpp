@@ -4,6 +4,9 @@
 
 #include "host/Cp437.h"
 
+#include <algorithm>
+#include <string_view>
+
 namespace host {
 
 std::string transcriptLine(std::span<const uint8_t> rowCells)
@@ -31,6 +34,32 @@ std::string transcriptScreen(std::span<const uint8_t> cells, uint8_t columns, ui
     }
     text.resize(keep);
     return text;
+}
+
+std::string fatalLine(std::span<const uint8_t> cells, uint8_t columns, uint8_t rows)
+{
+    constexpr std::string_view Heading = "Fatal Error: ";
+    const size_t cellCount = std::min(cells.size() / 2, size_t(columns) * rows);
+    size_t found = cellCount;
+    for (size_t at = 0; at + Heading.size() <= cellCount; ++at) {
+        bool match = true;
+        for (size_t i = 0; i < Heading.size() && match; ++i)
+            match = cells[(at + i) * 2] == uint8_t(Heading[i]) && cells[(at + i) * 2 + 1] == 0x8C;
+        if (match)
+            found = at;
+    }
+    if (found == cellCount || columns == 0)
+        return {};
+    // The message runs on into the next row only where it filled its row.
+    size_t start = found + Heading.size();
+    size_t end = (start / columns + 1) * columns;
+    while (end < cellCount && !isBlankGlyph(cells[(end - 1) * 2]))
+        end += columns;
+    end = std::min(end, cellCount);
+    if (start >= end)
+        return {};
+    std::string line = transcriptLine(cells.subspan(start * 2, (end - start) * 2));
+    return line;
 }
 
 } // namespace host

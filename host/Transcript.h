@@ -19,4 +19,9 @@ std::string transcriptLine(std::span<const uint8_t> rowCells);
 /// when the whole screen is blank.
 std::string transcriptScreen(std::span<const uint8_t> cells, uint8_t columns, uint8_t rows);
 
+/// The last fatal message on a screen as one plain line: the text behind the
+/// last "Fatal Error: " written in its blinking light red (8Ch), to the end
+/// of its row and of the rows it ran on into; empty when there is none.
+std::string fatalLine(std::span<const uint8_t> cells, uint8_t columns, uint8_t rows);
+
 } // namespace host

@@ -29,5 +29,40 @@ TEST(Transcript, ScreenEndsAtTheLastRowWithText)
     EXPECT_EQ(transcriptScreen(cellsOf(std::string(20, '\0'), 0), 4, 5), "");
 }
 
+TEST(Transcript, FatalLineIsTheLastFatalMessageInItsColours)
+{
+    // 'F' marks the cells in attribute 8Ch.
+    const auto screen = [](std::string_view text, std::string_view fatal) {
+        std::vector<uint8_t> cells = cellsOf(text);
+        for (size_t i = 0; i < fatal.size(); ++i)
+            if (fatal[i] == 'F')
+                cells[i * 2 + 1] = 0x8C;
+        return cells;
+    };
+    const std::string heading = "Fatal Error: ";
+    const std::string marks(heading.size(), 'F');
+    struct Case {
+        const char* name;
+        std::string text;
+        std::string marks;
+        std::string expected;
+    };
+    // Rows of 16 columns: the heading takes 13, the message runs on.
+    const Case cases[] = {
+        {"none", std::string(64, ' '), "", ""},
+        {"a file named so", "Fatal Error: ab " + std::string(48, ' '), "", ""},
+        {"ends on its row", "Fatal Error: ab " + std::string(48, ' '), marks, "ab"},
+        {"wraps", "Fatal Error: abcdefghij!   " + std::string(37, ' '), marks, "abcdefghij!"},
+        {"stops at a row it did not fill", "Fatal Error: M1   explain" + std::string(39, ' '),
+         marks, "M1"},
+        {"the last one", "Fatal Error: a  Fatal Error: b  " + std::string(32, ' '),
+         marks + "   " + marks, "b"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(fatalLine(screen(c.text, c.marks), 16, 4), c.expected);
+    }
+}
+
 } // namespace
 } // namespace host

@@ -65,6 +65,20 @@ protected:
         pane_->type(shellQuoted(QUARVIX_BINARY) + arguments + "; echo status=$?");
     }
 
+    /// Clears the screen, waiting until it is clear.
+    void clear()
+    {
+        pane_->type("clear");
+        ASSERT_TRUE(pane_->waitForScreen("$\n"));
+    }
+
+    /// Runs the program under `env` with `settings` ("TERM=xterm", "-u TERM").
+    void runWith(const std::string& settings, const std::string& arguments)
+    {
+        pane_->type("env " + settings + " " + shellQuoted(QUARVIX_BINARY) + arguments +
+                    "; echo status=$?");
+    }
+
     testing_support::TempDir directory_;
     std::unique_ptr<TmuxPane> pane_;
 };
@@ -84,12 +98,44 @@ TEST_F(TerminalEndToEnd, NoArgumentsShowsTheBannerAndTheMissingNameMessage)
         std::string::npos)
         << screen;
 
+    // tmux announces 256 colours: fixed entries of its palette, not the theme's.
     const std::string colours = pane_->screen(true);
     const std::string fatal = coloursBefore(colours, "Fatal Error: ");
     EXPECT_NE(fatal.find("\x1b[5m"), std::string::npos) << "blinks";
-    EXPECT_NE(fatal.find("91m"), std::string::npos) << "light red";
-    EXPECT_NE(coloursBefore(colours, "Compiled ").find("93m"), std::string::npos) << "yellow";
-    EXPECT_NE(coloursBefore(colours, "HELP").find("31m"), std::string::npos) << "red";
+    EXPECT_NE(fatal.find("38;5;203m"), std::string::npos) << "light red";
+    EXPECT_NE(coloursBefore(colours, "Compiled ").find("38;5;227m"), std::string::npos) << "yellow";
+    EXPECT_NE(coloursBefore(colours, "HELP").find("38;5;124m"), std::string::npos) << "red";
+    expectTerminalRestored(*pane_);
+}
+
+TEST_F(TerminalEndToEnd, TheEnvironmentChoosesTheColoursOrThePlainTranscript)
+{
+    // The sixteen ANSI colours for a terminal without 256; none with NO_COLOR.
+    runWith("TERM=xterm", "");
+    ASSERT_TRUE(pane_->waitFor("status=1"));
+    std::string colours = pane_->screen(true);
+    EXPECT_NE(coloursBefore(colours, "Fatal Error: ").find("91m"), std::string::npos) << colours;
+    EXPECT_NE(coloursBefore(colours, "HELP").find("31m"), std::string::npos);
+
+    clear();
+    runWith("NO_COLOR=1", "");
+    ASSERT_TRUE(pane_->waitFor("status=1"));
+    colours = pane_->screen(true);
+    EXPECT_EQ(colours.find("\x1b["), std::string::npos) << colours;
+    EXPECT_NE(colours.find("Fatal Error: You must specify a filename or /H for HELP"),
+              std::string::npos)
+        << colours;
+
+    // A dumb terminal gets the transcript: plain text, and no page waits for a key.
+    for (const char* term : {"TERM=dumb", "-u TERM"}) {
+        SCOPED_TRACE(term);
+        clear();
+        runWith(term, " /H");
+        ASSERT_TRUE(pane_->waitFor("status=0"));
+        colours = pane_->screen(true);
+        EXPECT_EQ(colours.find("\x1b["), std::string::npos) << colours;
+        EXPECT_NE(colours.find("Turns sound off (-) or on (+)"), std::string::npos) << colours;
+    }
     expectTerminalRestored(*pane_);
 }
 
@@ -150,6 +196,33 @@ TEST(TerminalTranscript, StandardOutputNoTerminalGetsPlainText)
         missing.find("\n           Fatal Error: You must specify a filename or /H for HELP\n"),
         std::string::npos)
         << missing;
+}
+
+TEST(TerminalTranscript, PagesDoNotWaitAndFatalErrorsReachStandardError)
+{
+    testing_support::TempDir dir;
+    dir.write("keys", "xyz");
+    const std::string program = shellQuoted(QUARVIX_BINARY);
+    const std::string keys = shellQuoted(dir.path() + "/keys");
+
+    // The usage text fills more than a page: no key is taken from the script,
+    // which the next command reads whole.
+    int status = -1;
+    const std::string after = runCommand(
+        "{ " + program + " /H >/dev/null 2>&1; echo status=$?; cat; } <" + keys, &status);
+    EXPECT_EQ(after, "status=0\nxyz");
+
+    // A fatal error: the screen in the transcript, one plain line on standard error.
+    const std::string errors =
+        runCommand("cd " + shellQuoted(dir.path()) + " && " + program +
+                       " NOSUCH.TGA 2>&1 >transcript </dev/null; echo status=$?",
+                   &status);
+    EXPECT_EQ(errors, "quarvix: Could not locate any files matching NOSUCH.TGA!\nstatus=1\n");
+    EXPECT_NE(runCommand("cat " + shellQuoted(dir.path() + "/transcript"))
+                  .find("           Fatal Error: Could not locate any files matching NOSUCH.TGA!"),
+              std::string::npos);
+    // A run that ends well writes nothing there.
+    EXPECT_EQ(runCommand(program + " /H 2>&1 >/dev/null </dev/null"), "");
 }
 
 } // namespace
