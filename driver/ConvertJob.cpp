@@ -6,13 +6,11 @@
 #include "image/Image.h"
 #include "text/ConversionBox.h"
 
-#include <cerrno>
+#include <algorithm>
 #include <cstdio>
-#include <fcntl.h>
-#include <filesystem>
 #include <string>
-#include <system_error>
-#include <unistd.h>
+#include <unordered_map>
+#include <vector>
 
 namespace {
 
@@ -87,72 +85,75 @@ std::string directoryOf(const std::string& path)
 /// conversion ends, however it ends.
 class TemporaryOutput {
 public:
+    explicit TemporaryOutput(pc::DosDirectory& dos) : dos_(dos) {}
     ~TemporaryOutput()
     {
-        if (!hostPath_.empty()) {
-            std::error_code ignored;
-            std::filesystem::remove(hostPath_, ignored);
-        }
+        if (!dosPath_.empty())
+            (void)dos_.remove(dosPath_);
     }
+    TemporaryOutput(const TemporaryOutput&) = delete;
+    TemporaryOutput& operator=(const TemporaryOutput&) = delete;
 
     /// Creates the file so that it cannot clash with another; false when none
-    /// can be made.
-    bool create(pc::Pc& pc, const std::string& outputPath)
+    /// can be made. The file is closed again: the image opens it by name.
+    bool create(const std::string& outputPath)
     {
-        const std::string directory = directoryOf(outputPath);
-        for (unsigned attempt = 0; attempt < 100; ++attempt) {
-            // Upper case throughout, so that the name survives the image's own
-            // upper-casing of paths; the leading dot keeps it out of searches.
-            const std::string dosPath = directory + ".QVX" + std::to_string(getpid()) + "_" +
-                                        std::to_string(attempt) + ".TMP";
-            const std::string hostPath = pc.dos.hostPath(dosPath);
-            if (std::FILE* file = std::fopen(hostPath.c_str(), "wbx")) {
-                std::fclose(file);
-                dosPath_ = dosPath;
-                hostPath_ = hostPath;
-                return true;
-            }
-        }
-        return false;
+        pc::DosFileHandle file = dos_.createTemporary(directoryOf(outputPath), dosPath_);
+        return file && file->close();
     }
 
     /// Puts the file in the destination's place; false when it cannot.
-    bool replace(const std::string& destinationHostPath)
+    bool replace(const std::string& destination)
     {
-        std::error_code error;
-        std::filesystem::rename(hostPath_, destinationHostPath, error);
-        if (error)
+        if (!dos_.rename(dosPath_, destination))
             return false;
-        hostPath_.clear();
+        dosPath_.clear();
         return true;
     }
 
     const std::string& dosPath() const { return dosPath_; }
 
 private:
+    pc::DosDirectory& dos_;
     std::string dosPath_;
-    std::string hostPath_;
 };
 
-/// Whether an existing file of this name could be opened for writing, as
-/// opening it in place would (a directory or a read-only file cannot); a
-/// missing file can be created. Nothing is truncated or created here.
-bool writableInPlace(const std::string& hostPath)
+/// Whether the destination could be written in place: a missing file can be
+/// created; an existing one must be open to writing as it stands (a directory
+/// or a read-only file is not).
+bool writableInPlace(pc::DosDirectory& dos, const std::string& dosPath)
 {
-    const int descriptor = ::open(hostPath.c_str(), O_WRONLY | O_CLOEXEC | O_NONBLOCK);
-    if (descriptor < 0)
-        return errno == ENOENT;
-    ::close(descriptor);
-    return true;
+    pc::FileStatus status;
+    return !dos.fileStatus(dosPath, status) ||
+           !(status.attributes & (pc::AttributeReadOnly | pc::AttributeDirectory));
 }
 
-/// Whether the two DOS paths name one and the same existing host file.
-bool sameFile(pc::Pc& pc, const std::string& first, const std::string& second)
-{
-    std::error_code error;
-    return std::filesystem::equivalent(pc.dos.hostPath(first), pc.dos.hostPath(second), error) &&
-           !error;
-}
+/// The ORX file that each table entry is converted to, beside it. Names that
+/// differ only in case are one name to DOS: the first of them in the table
+/// gets the extension ORX, the later ones OR1 to OR9 and then O10 to O99,
+/// so that each keeps an output of its own.
+class Destinations {
+public:
+    std::string of(const FileEntry& entry)
+    {
+        std::string key = entry.drive + entry.dir + entry.name + entry.ext;
+        for (char& c : key)
+            c = c >= 'a' && c <= 'z' ? char(c - 'a' + 'A') : c;
+        std::vector<std::string>& spellings = seen_[key];
+        const std::string spelled = entry.name + entry.ext;
+        auto at = std::find(spellings.begin(), spellings.end(), spelled);
+        if (at == spellings.end())
+            at = spellings.insert(spellings.end(), spelled);
+        const unsigned earlier = unsigned(std::min<size_t>(at - spellings.begin(), 99));
+        std::string extension = ".ORX";
+        if (earlier > 0)
+            extension = (earlier < 10 ? ".OR" : ".O") + std::to_string(earlier);
+        return entry.drive + entry.dir + entry.name + extension;
+    }
+
+private:
+    std::unordered_map<std::string, std::vector<std::string>> seen_;
+};
 
 /// Converts one entry; the totals are updated in place.
 void convertFile(Run& run, const std::string& sourcePath, const std::string& outputPath,
@@ -170,7 +171,7 @@ void convertFile(Run& run, const std::string& sourcePath, const std::string& out
         return;
     // A native animation is converted, but never over itself: the output would
     // destroy the very file being read.
-    if (sameFile(run.pc, sourcePath, outputPath))
+    if (run.pc.dos.sameFile(sourcePath, outputPath))
         return;
 
     ++totals.files;
@@ -179,14 +180,14 @@ void convertFile(Run& run, const std::string& sourcePath, const std::string& out
 
     // The output is written beside the destination and put in its place only
     // when complete, so that a failed write leaves an earlier file intact.
-    TemporaryOutput temporary;
-    if (!writableInPlace(run.pc.dos.hostPath(outputPath)) || !temporary.create(run.pc, outputPath))
+    TemporaryOutput temporary(run.pc.dos);
+    if (!writableInPlace(run.pc.dos, outputPath) || !temporary.create(outputPath))
         run.reporter.raise(1, nullptr, 0, "Could not open destination file!\n");
     destination.setFileName(temporary.dosPath());
     if (!destination.open(OpenForWriting))
         run.reporter.raise(1, nullptr, 0, "Could not open destination file!\n");
     destination.setFileName(outputPath); // the box shows the destination's own name
-    const std::string destinationHost = run.pc.dos.hostPath(destination.path());
+    const std::string destinationPath = destination.path();
     destination.writeHeader(options);
 
     showFacts(console, cells, 0, source);
@@ -203,13 +204,13 @@ void convertFile(Run& run, const std::string& sourcePath, const std::string& out
         destination.convertLine24(source.line24());
         written = destination.writeNativeLine();
     }
-    std::FILE* file = destination.file();
-    if (!file || std::fflush(file) != 0 || std::ferror(file))
+    pc::DosFile* file = destination.file();
+    if (!file || !file->flush() || file->failed())
         written = false;
 
     source.close();
     destination.close();
-    if (!written || !temporary.replace(destinationHost))
+    if (!written || !temporary.replace(destinationPath))
         run.reporter.raise(1, nullptr, 0, "Could not write destination file!\n");
 
     destination.setFileName(outputPath);
@@ -226,10 +227,9 @@ void convertAll(Run& run, const FileTable& table, TextConsole& console, Options 
     ConversionCells cells;
     showConversionBox(console, cells);
 
-    for (const FileEntry& entry : table) {
-        const std::string outputPath = entry.drive + entry.dir + entry.name + ".ORX";
-        convertFile(run, entry.path, outputPath, console, options, cells, totals);
-    }
+    Destinations destinations;
+    for (const FileEntry& entry : table)
+        convertFile(run, entry.path, destinations.of(entry), console, options, cells, totals);
 
     console.setCursor(cells.belowCell.column, cells.belowCell.row);
     console.setCenterWidth(0);

@@ -33,11 +33,16 @@ void writeDescription(Image& image)
         return;
     // NOTE: a path or type name that a command line cannot carry unchanged
     // gets no command, so that no file can change what the command does.
-    if (!carriesUnchanged(image.path()) || !carriesUnchanged(image.shortName()))
+    if (!carriesUnchanged(image.spelledPath()) || !carriesUnchanged(image.shortName()))
         return;
 
-    const bool quoted = image.path().find_first_of(Separators) != std::string::npos;
-    const std::string path = quoted ? "\"" + image.path() + "\"" : image.path();
+    // The path as DOS writes it, upper case, unless that names another file
+    // (one whose name differs only in case): then as the file spells it.
+    pc::DosDirectory& dos = image.context().pc.dos;
+    const std::string& named =
+        dos.sameFile(image.path(), image.spelledPath()) ? image.path() : image.spelledPath();
+    const bool quoted = named.find_first_of(Separators) != std::string::npos;
+    const std::string path = quoted ? "\"" + named + "\"" : named;
     char size[48];
     std::snprintf(size, sizeof size, " [%dx%dx", int16_t(image.width()), int16_t(image.height()));
     std::string command = "DESCRIBE " + path + " \"" + image.shortName() + size;

@@ -66,12 +66,16 @@ void beginEntryMessage(TextConsole& console)
 
 } // namespace
 
-size_t countMatches(pc::Pc& pc, std::string_view fileSpec)
+size_t countMatches(pc::Pc& pc, ErrorReporter& reporter, std::string_view fileSpec)
 {
     pc::DosSearch search;
     size_t count = 0;
     for (bool found = pc.dos.findFirst(fileSpec, 0, search); found; found = pc.dos.findNext(search))
         ++count;
+    // A directory the machine had no descriptor or memory to read is not an
+    // empty one.
+    if (count == 0 && search.error != 0)
+        reporter.raise(FatalNoMemory, "MAIN", 104);
     return count;
 }
 
@@ -151,7 +155,7 @@ void quarvixMain(pc::Pc& pc, std::span<const std::string> arguments)
     // at its exact size.
     size_t count = 0;
     for (const std::string& fileSpec : options.fileSpecs)
-        count += countMatches(pc, fileSpec);
+        count += countMatches(pc, run.reporter, fileSpec);
     if (count == 0) {
         // NOTE: with several specifications the message names the first.
         beginEntryMessage(console);

@@ -15,8 +15,10 @@
 /// Never returns: every way out ends the process through pc.process.
 [[noreturn]] void quarvixMain(pc::Pc& pc, std::span<const std::string> arguments);
 
-/// The first directory scan: how many ordinary files match `fileSpec`.
-size_t countMatches(pc::Pc& pc, std::string_view fileSpec);
+/// The first directory scan: how many ordinary files match `fileSpec`. Fatal
+/// error 203 (MAIN, 104) when the directory could not be read for want of
+/// descriptors or memory.
+size_t countMatches(pc::Pc& pc, ErrorReporter& reporter, std::string_view fileSpec);
 
 /// The second scan: a table of at most `count` entries in directory order,
 /// drive and directory from `fileSpec` as typed, name and extension from each

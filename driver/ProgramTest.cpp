@@ -125,7 +125,7 @@ TEST(Program, FileTableJoinsTheSpecsDirectoryWithEachMatch)
     pc::Pc& pc = machine.pc();
     ErrorReporter reporter(pc.process);
 
-    ASSERT_EQ(countMatches(pc, "PICS\\*.TGA"), 4u);
+    ASSERT_EQ(countMatches(pc, reporter, "PICS\\*.TGA"), 4u);
     const FileTable table = fillFileTable(pc, reporter, "PICS\\*.TGA", 4);
     ASSERT_EQ(table.size(), 4u);
     const char* expectedPaths[] = {"PICS\\A.Tga", "PICS\\archive.old.tga", "PICS\\b.tga", nullptr};

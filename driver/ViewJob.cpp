@@ -71,7 +71,7 @@ uint8_t playAnimation(Run& run, const std::string& path, TextConsole& console,
     image.identify(); // leaves the stream behind the header
     const uint16_t pictureWidth = image.width();
     const uint16_t pictureHeight = image.height();
-    std::FILE* const stream = image.file();
+    pc::DosFile* const stream = image.file();
 
     image.setConsole(&console);
     Video& video = run.video;
@@ -88,7 +88,7 @@ uint8_t playAnimation(Run& run, const std::string& path, TextConsole& console,
     // all: it draws nothing.
     uint16_t x = 0;
     uint64_t y = 0;
-    for (int code = stream ? std::fgetc(stream) : EOF; code != EOF; code = std::fgetc(stream)) {
+    for (int code = stream ? stream->readByte() : EOF; code != EOF; code = stream->readByte()) {
         if (code == native::EndOfFrame) {
             run.pc.viewer.frameDrawn();
             x = 0;
@@ -97,8 +97,8 @@ uint8_t playAnimation(Run& run, const std::string& path, TextConsole& console,
         }
         if (code != native::DrawPixel && code != native::SkipPixels)
             continue; // other codes are ignored
-        const int low = std::fgetc(stream);
-        const int high = low == EOF ? EOF : std::fgetc(stream);
+        const int low = stream->readByte();
+        const int high = low == EOF ? EOF : stream->readByte();
         if (high == EOF)
             break; // an operand cut short by the end of the file
         const auto operand = uint16_t(low | high << 8);

@@ -15,14 +15,14 @@ namespace {
 /// fails: bytes beyond the end of the file never take part in a test.
 class FileProbe {
 public:
-    explicit FileProbe(std::FILE* file) : file_(file) {}
+    explicit FileProbe(pc::DosFile& file) : file_(file) {}
 
-    bool seek(long offset) { return std::fseek(file_, offset, SEEK_SET) == 0; }
+    bool seek(long offset) { return file_.seek(offset); }
 
     /// Up to `count` bytes from `offset`; returns how many there were.
     size_t readSome(long offset, uint8_t* out, size_t count)
     {
-        return seek(offset) ? std::fread(out, 1, count, file_) : 0;
+        return seek(offset) ? file_.read(out, count) : 0;
     }
 
     bool readAt(long offset, uint8_t* out, size_t count)
@@ -31,7 +31,7 @@ public:
     }
 
 private:
-    std::FILE* file_;
+    pc::DosFile& file_;
 };
 
 uint16_t littleEndian(const uint8_t* bytes)
@@ -92,7 +92,7 @@ ImageType Image::identify()
     if (!file_) {
         return recognised(UnknownType, "Unkwn", "Unknown Image Format");
     }
-    FileProbe probe(file_);
+    FileProbe probe(*file_);
 
     std::array<uint8_t, 6> signature{};
     const size_t signatureLength = probe.readSome(0, signature.data(), signature.size());

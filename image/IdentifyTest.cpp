@@ -283,7 +283,7 @@ TEST_F(IdentifyTest, HandMadeHeaders)
         EXPECT_EQ(image.shortName(), c.shortName);
         EXPECT_EQ(image.description(), c.description);
         if (c.position >= 0) {
-            EXPECT_EQ(std::ftell(image.file()), c.position);
+            EXPECT_EQ(image.file()->tell(), c.position);
         }
     }
 }

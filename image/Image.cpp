@@ -33,8 +33,7 @@ Image::~Image()
     line24_.pixels.reset();
     line8_.pixels.reset();
     palette_.reset();
-    if (file_)
-        std::fclose(file_);
+    file_.reset();
     redPlane_.reset();
     greenPlane_.reset();
     bluePlane_.reset();
@@ -44,16 +43,17 @@ uint8_t Image::setFileName(std::string_view name)
 {
     if (name.empty())
         return FatalFileNotFound;
+    spelledPath_.assign(name);
     path_.assign(name);
     // Only the ASCII letters change case, whatever the host's locale.
     std::transform(path_.begin(), path_.end(), path_.begin(),
                    [](char c) { return c >= 'a' && c <= 'z' ? char(c - 'a' + 'A') : c; });
 
-    pc::DosSearch search;
-    if (context_.pc.dos.findFirst(path_, 0, search)) {
-        fileTime_ = search.found.time;
-        fileDate_ = search.found.date;
-        fileSize_ = search.found.size;
+    pc::FileStatus status;
+    if (context_.pc.dos.fileStatus(spelledPath_, status) && status.regular) {
+        fileTime_ = status.time;
+        fileDate_ = status.date;
+        fileSize_ = status.size;
     } else {
         fileTime_ = 0;
         fileDate_ = 0;
@@ -66,17 +66,14 @@ uint8_t Image::setFileName(std::string_view name)
 bool Image::open(uint8_t mode)
 {
     openMode_ = mode;
-    const char* streamMode = mode == OpenForReading   ? "rb"
-                             : mode == OpenForWriting ? "wb"
-                                                      : nullptr;
-    if (streamMode) {
-        if (file_)
-            std::fclose(file_);
-        file_ = context_.pc.dos.openFile(path_, streamMode);
+    if (mode == OpenForReading || mode == OpenForWriting) {
+        file_.reset();
+        file_ = context_.pc.dos.openFile(
+            spelledPath_, mode == OpenForReading ? pc::OpenMode::Read : pc::OpenMode::Write);
     }
     if (!file_)
         return false;
-    std::fseek(file_, 0, SEEK_SET);
+    file_->seek(0);
     return true;
 }
 
@@ -96,10 +93,7 @@ bool Image::isDisplayable() const
 
 void Image::close()
 {
-    if (file_) {
-        std::fclose(file_);
-        file_ = nullptr;
-    }
+    file_.reset();
     reset();
 }
 
@@ -113,14 +107,11 @@ void Image::reset()
     type_ = UnknownType;
     shortName_.clear();
     description_.clear();
-    if (file_) {
-        // A stream left open by a caller that resets without closing.
-        std::fclose(file_);
-        file_ = nullptr;
-    }
+    file_.reset(); // a file left open by a caller that resets without closing
     fileSize_ = 0;
     openMode_ = NotOpened;
     path_.clear();
+    spelledPath_.clear();
     fileName_.clear();
     for (LineBuffer* line : {&line15_, &line24_, &line8_}) {
         line->pixels.reset();

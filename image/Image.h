@@ -9,7 +9,6 @@
 #include "text/ErrorReporter.h"
 
 #include <cstdint>
-#include <cstdio>
 #include <string>
 #include <string_view>
 
@@ -86,12 +85,15 @@ public:
     const std::string& shortName() const { return shortName_; }
     const std::string& description() const { return description_; }
     const std::string& path() const { return path_; }
+    /// The path as it was given, letters in their own case: the file it
+    /// names, where names differ only in case.
+    const std::string& spelledPath() const { return spelledPath_; }
     const std::string& fileName() const { return fileName_; }
     uint16_t fileTime() const { return fileTime_; }
     uint16_t fileDate() const { return fileDate_; }
     uint32_t fileSize() const { return fileSize_; }
     int16_t lineIndex() const { return lineIndex_; }
-    std::FILE* file() const { return file_; }
+    pc::DosFile* file() const { return file_.get(); }
     uint8_t openMode() const { return openMode_; }
     uint32_t paletteCount() const { return paletteCount_; }
     const uint8_t* palette() const { return palette_.get(); }
@@ -129,9 +131,10 @@ private:
     LineBuffer line24_;
     LineBuffer line8_;
     int16_t lineIndex_ = -1;
-    std::FILE* file_ = nullptr;
+    pc::DosFileHandle file_;
     uint8_t openMode_ = NotOpened;
     std::string path_;
+    std::string spelledPath_;
     std::string fileName_;
     uint16_t fileTime_ = 0;
     uint16_t fileDate_ = 0;

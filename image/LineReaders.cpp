@@ -73,7 +73,7 @@ bool Image::readLine()
         return false;
     if (openMode_ == OpenForWriting)
         return false;
-    if (!file_ || std::feof(file_))
+    if (!file_ || file_->atEnd())
         return false;
     if (context_.pc.keyboard.keyWaiting()) {
         (void)context_.pc.keyboard.readKey();
@@ -94,7 +94,7 @@ bool Image::readLine()
         if (lineIndex_ == -1) {
             // Pixel depth (offset 16) and image descriptor (offset 17).
             uint8_t layout[2] = {24, 0};
-            if (fseeko(file_, 16, SEEK_SET) != 0 || std::fread(layout, 1, 2, file_) != 2)
+            if (!file_->seek(16) || file_->read(layout, 2) != 2)
                 return false;
             targaDescriptor_ = layout[1];
             switch (layout[0]) {
@@ -125,12 +125,12 @@ bool Image::readLine()
         const uint16_t next = uint16_t(lineIndex_ + 1);
         const uint16_t fileLine =
             (targaDescriptor_ & TargaTopFirst) ? next : uint16_t(height_ - 1 - next);
-        const off_t offset = TargaHeaderSize + off_t(fileLine) * off_t(targaLineSize_);
-        if (fseeko(file_, offset, SEEK_SET) != 0)
+        const int64_t offset = TargaHeaderSize + int64_t(fileLine) * int64_t(targaLineSize_);
+        if (!file_->seek(offset))
             return false;
         // A line cut short by the end of the file is still delivered; the next
         // call finds the end-of-file indicator.
-        (void)std::fread(targaLine_.get(), 1, targaLineSize_, file_);
+        (void)file_->read(targaLine_.get(), targaLineSize_);
         convertTargaLine(targaLine_.get(), line->pixels.get(), width_, targaPixelBytes_,
                          (targaDescriptor_ & TargaRightToLeft) != 0);
         break;
@@ -142,10 +142,10 @@ bool Image::readLine()
             return false;
         uint8_t* pixels = line->pixels.get();
         for (;;) {
-            if (std::feof(file_))
+            if (file_->atEnd())
                 return false;
             uint8_t record[4]; // count, blue, green, red
-            if (std::fread(record, 1, 4, file_) != 4)
+            if (file_->read(record, 4) != 4)
                 return false;
             // A run past the end of the line is cut there; the rest is dropped.
             const uint16_t count = std::min<uint16_t>(record[0], uint16_t(width_ - fillPosition_));
@@ -176,13 +176,13 @@ bool Image::readLine()
         uint8_t* pixels = line->pixels.get();
         const size_t pixelBytes = depth_ == Depth8 ? 1 : 2;
         if (compression_ == native::Uncompressed) {
-            (void)std::fread(pixels, pixelBytes, width_, file_);
+            (void)file_->read(pixels, pixelBytes * width_);
         } else if (compression_ == native::RunLength) {
             for (;;) {
-                if (std::feof(file_))
+                if (file_->atEnd())
                     return false;
                 uint8_t record[3]; // count, value (1 or 2 bytes, low byte first)
-                if (std::fread(record, 1, 1 + pixelBytes, file_) != 1 + pixelBytes)
+                if (file_->read(record, 1 + pixelBytes) != 1 + pixelBytes)
                     return false;
                 const uint16_t count =
                     std::min<uint16_t>(record[0], uint16_t(width_ - fillPosition_));
@@ -210,10 +210,10 @@ bool Image::readLine()
         if (!line->pixels || !redPlane_ || !greenPlane_ || !bluePlane_)
             return false;
         uint8_t number[2]; // the line number: lines are taken in file order
-        (void)std::fread(number, 1, 2, file_);
-        (void)std::fread(redPlane_.get(), 1, width_, file_);
-        (void)std::fread(greenPlane_.get(), 1, width_, file_);
-        (void)std::fread(bluePlane_.get(), 1, width_, file_);
+        (void)file_->read(number, 2);
+        (void)file_->read(redPlane_.get(), width_);
+        (void)file_->read(greenPlane_.get(), width_);
+        (void)file_->read(bluePlane_.get(), width_);
         uint8_t* out = line->pixels.get();
         const uint8_t* red = redPlane_.get();
         const uint8_t* green = greenPlane_.get();

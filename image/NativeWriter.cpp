@@ -12,7 +12,8 @@ namespace {
 /// 15-bit words compared whole) into records (count, value) with counts 1 to
 /// 255, and writes them in as few writes as possible: one per line unless a
 /// line's records outgrow the buffer. False when the file took less.
-template <size_t PixelBytes> bool encodeLine(std::FILE* file, const uint8_t* pixels, uint16_t width)
+template <size_t PixelBytes>
+bool encodeLine(pc::DosFile& file, const uint8_t* pixels, uint16_t width)
 {
     constexpr size_t RecordBytes = 1 + PixelBytes;
     uint8_t buffer[8192];
@@ -26,7 +27,7 @@ template <size_t PixelBytes> bool encodeLine(std::FILE* file, const uint8_t* pix
     };
     auto emit = [&](unsigned count, unsigned value) {
         if (used + RecordBytes > sizeof buffer) {
-            ok = ok && std::fwrite(buffer, 1, used, file) == used;
+            ok = ok && file.write(buffer, used);
             used = 0;
         }
         buffer[used] = uint8_t(count);
@@ -57,7 +58,7 @@ template <size_t PixelBytes> bool encodeLine(std::FILE* file, const uint8_t* pix
     if (count > 0)
         emit(count, value);
     if (used != 0)
-        ok = ok && std::fwrite(buffer, 1, used, file) == used;
+        ok = ok && file.write(buffer, used);
     return ok;
 }
 
@@ -97,7 +98,7 @@ void Image::writeHeader(const Options& options)
     header.height = height_;
     header.depth = depth_;
     const auto bytes = native::encodeHeader(header);
-    (void)std::fwrite(bytes.data(), 1, bytes.size(), file_);
+    (void)file_->write(bytes.data(), bytes.size());
     if (depth_ == Depth8) {
         if (!options.paletteFile.empty())
             (void)readPalette(options.paletteFile);
@@ -118,11 +119,11 @@ bool Image::writeNativeLine()
     if (compression_ == native::Uncompressed) {
         // NOTE: a short write is reported to the caller; the format itself has
         // no way to say so.
-        return std::fwrite(line->pixels.get(), pixelBytes, width_, file_) == width_;
+        return file_->write(line->pixels.get(), pixelBytes * width_);
     }
     if (compression_ == native::RunLength) {
-        return pixelBytes == 1 ? encodeLine<1>(file_, line->pixels.get(), width_)
-                               : encodeLine<2>(file_, line->pixels.get(), width_);
+        return pixelBytes == 1 ? encodeLine<1>(*file_, line->pixels.get(), width_)
+                               : encodeLine<2>(*file_, line->pixels.get(), width_);
     }
     return true;
 }

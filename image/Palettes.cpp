@@ -63,15 +63,13 @@ bool Image::readPalette(std::string_view name)
     // whatever happens, so that a nearest-colour query always finds colours.
     bool opened = true;
     if (!name.empty()) {
-        std::FILE* source = context_.pc.dos.openFile(name, "rb");
-        if (source) {
-            (void)std::fread(palette_.get(), 1, native::PaletteSize, source);
-            std::fclose(source);
+        if (const pc::DosFileHandle source = context_.pc.dos.openFile(name, pc::OpenMode::Read)) {
+            (void)source->read(palette_.get(), native::PaletteSize);
         } else {
             opened = false;
         }
     } else if (file_) {
-        (void)std::fread(palette_.get(), 1, native::PaletteSize, file_);
+        (void)file_->read(palette_.get(), native::PaletteSize);
     }
     matcher_.load(palette_.get(), uint16_t(paletteCount_));
     return opened;
@@ -107,7 +105,7 @@ void Image::writePalette()
         return;
     if (!palette_)
         palette_ = allocate(native::PaletteSize, ReadPaletteLine);
-    (void)std::fwrite(palette_.get(), 1, native::PaletteSize, file_);
+    (void)file_->write(palette_.get(), native::PaletteSize);
 }
 
 void Image::mapPalette()

@@ -112,10 +112,10 @@ TEST_F(PalettesTest, WritePaletteWritesTheBlockAtThePosition)
     Image image(context);
     (void)image.setFileName("OUT.PAL");
     ASSERT_TRUE(image.open(OpenForWriting));
-    std::fputs("ab", image.file());
+    ASSERT_TRUE(image.file()->write("ab", 2));
     image.createPalette(1);
     image.writePalette();
-    EXPECT_EQ(std::ftell(image.file()), 2 + 768);
+    EXPECT_EQ(image.file()->tell(), 2 + 768);
 }
 
 TEST_F(PalettesTest, ProgressMessagesOnlyOnTheMonoScreen)

@@ -3,16 +3,14 @@
 // the command line, or carries out DESCRIBE itself on DESCRIPT.ION files.
 #include "pc/CommandShell.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
-#include <dirent.h>
-#include <fcntl.h>
 #include <spawn.h>
 #include <string_view>
 #include <sys/stat.h>
 #include <sys/wait.h>
-#include <sys/xattr.h>
 #include <unistd.h>
 #include <vector>
 
@@ -30,10 +28,6 @@ constexpr char DescriptionFileName[] = "DESCRIPT.ION";
 constexpr size_t LongestDescription = 511;
 constexpr char CtrlD = '\x04';
 constexpr char CtrlZ = '\x1A';
-/// The hidden and archive attributes, as DOS emulators and file servers
-/// record them in an extended attribute.
-constexpr char DosAttributeName[] = "user.DOSATTRIB";
-constexpr char HiddenArchive[] = "0x22";
 
 bool isBlank(char c)
 {
@@ -120,75 +114,57 @@ std::vector<DescriptionLine> splitLines(const std::string& content)
     return lines;
 }
 
-bool readWhole(const std::string& path, std::string& content)
+/// The DOS directory part of a path: up to and with its last separator or
+/// drive colon.
+std::string directoryOf(std::string_view dosPath)
 {
-    std::FILE* file = std::fopen(path.c_str(), "rb");
+    const size_t cut = dosPath.find_last_of("\\/:");
+    return cut == std::string_view::npos ? std::string() : std::string(dosPath.substr(0, cut + 1));
+}
+
+bool readWhole(DosDirectory& dos, const std::string& dosPath, std::string& content)
+{
+    const DosFileHandle file = dos.openFile(dosPath, OpenMode::Read);
     if (!file)
         return false;
     char buffer[4096];
     size_t got;
-    while ((got = std::fread(buffer, 1, sizeof buffer, file)) > 0)
+    while ((got = file->read(buffer, sizeof buffer)) > 0)
         content.append(buffer, got);
-    const bool ok = !std::ferror(file);
-    std::fclose(file);
-    return ok;
+    return !file->failed();
 }
 
-/// The description file of a directory: an existing one of any case, else
-/// the upper-case name.
-std::string descriptionFileIn(const std::string& directory)
+/// True when the directory holds a file spelled exactly `name`.
+bool holdsExactly(DosDirectory& dos, const std::string& directory, const std::string& name)
 {
-    std::string found;
-    if (DIR* dir = opendir(directory.c_str())) {
-        while (const dirent* entry = readdir(dir)) {
-            const std::string_view name = entry->d_name;
-            if (name == DescriptionFileName) {
-                found = name;
-                break;
-            }
-            if (found.empty() && HostFileSystem::sameName(name, DescriptionFileName))
-                found = name;
-        }
-        closedir(dir);
-    }
-    return directory + "/" + (found.empty() ? std::string(DescriptionFileName) : found);
+    DosSearch search;
+    for (bool found = dos.findFirst(directory + name, 0, search); found;
+         found = dos.findNext(search))
+        if (search.found.name == name)
+            return true;
+    return false;
 }
 
 /// Writes the whole content beside `target` and renames it over it, so that
-/// the old file stays whole until the new one is complete.
-bool replaceFile(const std::string& target, const std::string& content, mode_t mode)
+/// the old file stays whole until the new one is complete. An existing
+/// file's permissions are kept.
+bool replaceFile(DosDirectory& dos, const std::string& directory, const std::string& target,
+                 const std::string& content, const FileStatus* old)
 {
-    const size_t slash = target.rfind('/');
-    std::string temporary = target.substr(0, slash + 1) + ".DESCRIPT.XXXXXX";
-    const int descriptor = mkstemp(temporary.data());
-    if (descriptor < 0)
+    std::string temporary;
+    DosFileHandle file = dos.createTemporary(directory, temporary);
+    if (!file)
         return false;
-    bool ok = true;
-    size_t written = 0;
-    while (ok && written < content.size()) {
-        const ssize_t n = write(descriptor, content.data() + written, content.size() - written);
-        if (n < 0 && errno == EINTR)
-            continue;
-        ok = n > 0;
-        if (ok)
-            written += size_t(n);
-    }
-    ok = ok && fchmod(descriptor, mode) == 0;
+    bool ok = file->write(content.data(), content.size());
+    ok = file->close() && ok;
+    file.reset();
+    ok = ok && (!old || dos.setMode(temporary, old->mode));
     // Best effort: file systems without user attributes keep the file visible.
-    (void)fsetxattr(descriptor, DosAttributeName, HiddenArchive, sizeof HiddenArchive - 1, 0);
-    ok = close(descriptor) == 0 && ok;
-    ok = ok && std::rename(temporary.c_str(), target.c_str()) == 0;
+    (void)dos.setAttributes(temporary, AttributeHidden | AttributeArchive);
+    ok = ok && dos.rename(temporary, target);
     if (!ok)
-        (void)unlink(temporary.c_str());
+        (void)dos.remove(temporary);
     return ok;
-}
-
-/// The permissions of a newly created file under the process's umask.
-mode_t newFileMode()
-{
-    const mode_t mask = umask(0);
-    umask(mask);
-    return 0666 & ~mask;
 }
 
 bool isExecutableFile(const std::string& path)
@@ -223,7 +199,7 @@ std::string programNamedBy(const std::string& comspec)
 
 } // namespace
 
-CommandShell::CommandShell(const HostFileSystem& files, std::string comspec)
+CommandShell::CommandShell(DosDirectory& files, std::string comspec)
     : files_(files), comspec_(programNamedBy(comspec))
 {
 }
@@ -272,15 +248,16 @@ int CommandShell::runProgram(std::string_view commandLine)
 
 bool CommandShell::describe(const std::string& dosPath, std::string text)
 {
-    const std::string hostPath = files_.resolve(dosPath);
-    struct stat info;
-    if (stat(hostPath.c_str(), &info) != 0)
+    FileStatus described;
+    if (!files_.fileStatus(dosPath, described))
         return false;
-    const size_t slash = hostPath.rfind('/');
-    const std::string directory = slash == std::string::npos ? "."
-                                  : slash == 0               ? "/"
-                                                             : hostPath.substr(0, slash);
-    const std::string name = slash == std::string::npos ? hostPath : hostPath.substr(slash + 1);
+    const std::string directory = directoryOf(dosPath);
+    // The name as the directory spells it: the one spelled as given first,
+    // among names that differ only in case.
+    std::string name = dosPath.substr(directory.size());
+    DosSearch search;
+    if (files_.findFirst(dosPath, 0, search))
+        name = search.found.name;
 
     const size_t end = text.find_first_of(std::string_view("\r\n\x04\x1A", 4));
     if (end != std::string::npos)
@@ -288,20 +265,32 @@ bool CommandShell::describe(const std::string& dosPath, std::string text)
     if (text.size() > LongestDescription)
         text.resize(LongestDescription);
 
-    const std::string target = descriptionFileIn(directory);
+    const std::string target = directory + DescriptionFileName;
     std::string content;
-    struct stat old;
-    const bool existed = stat(target.c_str(), &old) == 0;
-    if (existed && !readWhole(target, content))
+    FileStatus old;
+    const bool existed = files_.fileStatus(target, old);
+    if (existed && !readWhole(files_, target, content))
         return false;
     // A Ctrl-Z ends the file's text.
     if (const size_t eof = content.find(CtrlZ); eof != std::string::npos)
         content.resize(eof);
 
+    // The file's line is the one naming it exactly, else one naming it
+    // without regard to case that names no other file exactly: names that
+    // differ only in case keep descriptions of their own.
+    const std::vector<DescriptionLine> lines = splitLines(content);
+    const bool exactLine = std::any_of(
+        lines.begin(), lines.end(), [&](const DescriptionLine& line) { return line.name == name; });
+    const auto isOwnLine = [&](const DescriptionLine& line) {
+        if (line.name == name)
+            return true;
+        return !exactLine && HostFileSystem::sameName(line.name, name) &&
+               !holdsExactly(files_, directory, line.name);
+    };
     std::string kept;
     std::string carried; // the old description's data from its Ctrl-D on
-    for (const DescriptionLine& line : splitLines(content)) {
-        if (HostFileSystem::sameName(line.name, name)) {
+    for (const DescriptionLine& line : lines) {
+        if (isOwnLine(line)) {
             const std::string_view body(line.bytes.data(), line.textEnd);
             if (const size_t mark = body.find(CtrlD, line.textStart); mark != body.npos)
                 carried = body.substr(mark);
@@ -319,12 +308,9 @@ bool CommandShell::describe(const std::string& dosPath, std::string text)
         kept += "\r\n";
     }
 
-    if (kept.empty()) {
-        if (existed && unlink(target.c_str()) != 0)
-            return false;
-        return true;
-    }
-    return replaceFile(target, kept, existed ? (old.st_mode & 07777) : newFileMode());
+    if (kept.empty())
+        return !existed || files_.remove(target);
+    return replaceFile(files_, directory, target, kept, existed ? &old : nullptr);
 }
 
 } // namespace pc

@@ -15,7 +15,7 @@ public:
     /// `comspec` names the host program to run (a path, or a name looked up
     /// along PATH); when it names no executable file, or is empty, the
     /// built-in commands are carried out instead.
-    CommandShell(const HostFileSystem& files, std::string comspec);
+    CommandShell(DosDirectory& files, std::string comspec);
 
     /// Runs one command line; unknown built-in commands are ignored (status 0).
     /// Returns the command's status, or -1 when the COMSPEC program could not
@@ -32,7 +32,7 @@ private:
     /// be replaced.
     bool describe(const std::string& dosPath, std::string text);
 
-    const HostFileSystem& files_;
+    DosDirectory& files_;
     std::string comspec_;
 };
 

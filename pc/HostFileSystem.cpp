@@ -1,16 +1,32 @@
 // pc/HostFileSystem.cpp
-// Case-blind DOS paths and wildcard search over the host file system.
+// Case-blind DOS paths, wildcard search and file access over the host file
+// system, answered from one index per directory.
 #include "pc/HostFileSystem.h"
 
 #include <algorithm>
 #include <cctype>
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
 #include <ctime>
 #include <dirent.h>
+#include <fcntl.h>
 #include <sys/stat.h>
+#include <sys/xattr.h>
+#include <unistd.h>
 
 namespace pc {
 
 namespace {
+
+/// Paths up to this length are handed to the host as they are; longer ones
+/// go through descriptors of their directories, in steps of at most this.
+constexpr size_t LongestPlainPath = 3072;
+/// Bytes a file handle reads or writes at once.
+constexpr size_t FileBlock = 64 * 1024;
+/// The hidden and archive attributes, as DOS emulators and file servers
+/// record them in an extended attribute.
+constexpr char DosAttributeName[] = "user.DOSATTRIB";
 
 bool isSeparator(char c)
 {
@@ -24,51 +40,76 @@ char lower(char c)
     return c >= 'A' && c <= 'Z' ? char(c - 'A' + 'a') : c;
 }
 
-bool lessIgnoringCase(const std::string& a, const std::string& b)
+std::string folded(std::string_view s)
 {
-    const auto folded = [](const std::string& s) {
-        std::string f(s);
-        std::transform(f.begin(), f.end(), f.begin(), lower);
-        return f;
-    };
-    const std::string fa = folded(a), fb = folded(b);
-    return fa != fb ? fa < fb : a < b;
-}
-
-std::vector<std::string> listDirectory(const std::string& directory)
-{
-    std::vector<std::string> names;
-    DIR* dir = opendir(directory.empty() ? "." : directory.c_str());
-    if (!dir)
-        return names;
-    while (const dirent* entry = readdir(dir)) {
-        const std::string name = entry->d_name;
-        if (name != "." && name != "..")
-            names.push_back(name);
-    }
-    closedir(dir);
-    return names;
+    std::string f(s);
+    std::transform(f.begin(), f.end(), f.begin(), lower);
+    return f;
 }
 
 std::string join(const std::string& directory, const std::string& name)
 {
-    if (directory.empty())
+    if (directory.empty() || directory == ".")
         return name;
     return directory.back() == '/' ? directory + name : directory + "/" + name;
 }
 
-/// The entry of `directory` that `component` names: exact first, otherwise the
-/// case-blind match that sorts first byte-wise. Empty when there is none.
-std::string matchComponent(const std::string& directory, std::string_view component)
+/// The letters of code page 437's upper half and the characters they are.
+struct Cp437Letter {
+    char32_t character;
+    uint8_t byte;
+};
+// clang-format off
+constexpr Cp437Letter Cp437Letters[] = {
+    {U'\u00C7', 0x80}, {U'\u00FC', 0x81}, {U'\u00E9', 0x82}, {U'\u00E2', 0x83},
+    {U'\u00E4', 0x84}, {U'\u00E0', 0x85}, {U'\u00E5', 0x86}, {U'\u00E7', 0x87},
+    {U'\u00EA', 0x88}, {U'\u00EB', 0x89}, {U'\u00E8', 0x8A}, {U'\u00EF', 0x8B},
+    {U'\u00EE', 0x8C}, {U'\u00EC', 0x8D}, {U'\u00C4', 0x8E}, {U'\u00C5', 0x8F},
+    {U'\u00C9', 0x90}, {U'\u00E6', 0x91}, {U'\u00C6', 0x92}, {U'\u00F4', 0x93},
+    {U'\u00F6', 0x94}, {U'\u00F2', 0x95}, {U'\u00FB', 0x96}, {U'\u00F9', 0x97},
+    {U'\u00FF', 0x98}, {U'\u00D6', 0x99}, {U'\u00DC', 0x9A}, {U'\u0192', 0x9F},
+    {U'\u00E1', 0xA0}, {U'\u00ED', 0xA1}, {U'\u00F3', 0xA2}, {U'\u00FA', 0xA3},
+    {U'\u00F1', 0xA4}, {U'\u00D1', 0xA5}, {U'\u00AA', 0xA6}, {U'\u00BA', 0xA7},
+    {U'\u03B1', 0xE0}, {U'\u00DF', 0xE1}, {U'\u0393', 0xE2}, {U'\u03C0', 0xE3},
+    {U'\u03A3', 0xE4}, {U'\u03C3', 0xE5}, {U'\u00B5', 0xE6}, {U'\u03C4', 0xE7},
+    {U'\u03A6', 0xE8}, {U'\u0398', 0xE9}, {U'\u03A9', 0xEA}, {U'\u03B4', 0xEB},
+    {U'\u03C6', 0xED}, {U'\u03B5', 0xEE},
+};
+// clang-format on
+
+/// Decodes one UTF-8 character at `at`; its length, or 0 when the bytes there
+/// are no well-formed character.
+size_t decodeUtf8(std::string_view s, size_t at, char32_t& character)
 {
-    std::string best;
-    for (const std::string& name : listDirectory(directory)) {
-        if (name == component)
-            return name;
-        if (HostFileSystem::sameName(name, component) && (best.empty() || name < best))
-            best = name;
+    const auto byte = [&](size_t i) { return static_cast<unsigned char>(s[i]); };
+    const unsigned char lead = byte(at);
+    size_t length;
+    char32_t value;
+    if (lead >= 0xC2 && lead <= 0xDF) {
+        length = 2;
+        value = lead & 0x1F;
+    } else if (lead >= 0xE0 && lead <= 0xEF) {
+        length = 3;
+        value = lead & 0x0F;
+    } else if (lead >= 0xF0 && lead <= 0xF4) {
+        length = 4;
+        value = lead & 0x07;
+    } else {
+        return 0;
     }
-    return best;
+    if (at + length > s.size())
+        return 0;
+    for (size_t i = 1; i < length; ++i) {
+        if ((byte(at + i) & 0xC0) != 0x80)
+            return 0;
+        value = (value << 6) | (byte(at + i) & 0x3F);
+    }
+    // Overlong forms, surrogates and values past the last character.
+    if ((length == 3 && value < 0x800) || (length == 4 && value < 0x10000) ||
+        (value >= 0xD800 && value <= 0xDFFF) || value > 0x10FFFF)
+        return 0;
+    character = value;
+    return length;
 }
 
 uint16_t dosTime(const std::tm& t)
@@ -82,14 +123,508 @@ uint16_t dosDate(const std::tm& t)
     return uint16_t((year << 9) | ((t.tm_mon + 1) << 5) | t.tm_mday);
 }
 
+void describe(const struct stat& info, FileStatus& status)
+{
+    std::tm local{};
+    localtime_r(&info.st_mtime, &local);
+    status.size = info.st_size > 0xFFFFFFFF ? 0xFFFFFFFFu : uint32_t(info.st_size);
+    status.time = dosTime(local);
+    status.date = dosDate(local);
+    status.mode = uint32_t(info.st_mode & 07777);
+    status.regular = S_ISREG(info.st_mode);
+    status.attributes = S_ISDIR(info.st_mode) ? AttributeDirectory : AttributeArchive;
+}
+
+/// A host path made usable whatever its length: a short path is used as it
+/// is, a long one as a name inside a descriptor of its directory, reached in
+/// steps short enough for the host.
+class HostPlace {
+public:
+    explicit HostPlace(const std::string& path)
+    {
+        if (path.size() <= LongestPlainPath) {
+            name_ = path.empty() ? "." : path;
+            return;
+        }
+        const size_t slash = path.find_last_of('/');
+        name_ = path.substr(slash + 1);
+        std::string_view rest = std::string_view(path).substr(0, slash);
+        if (path[0] == '/') {
+            descriptor_ = ::open("/", O_PATH | O_DIRECTORY | O_CLOEXEC);
+            rest.remove_prefix(1);
+        }
+        while (!rest.empty()) {
+            size_t step = rest.size();
+            if (step > LongestPlainPath) {
+                step = rest.find_last_of('/', LongestPlainPath);
+                if (step == std::string_view::npos || step == 0) {
+                    fail(ENAMETOOLONG);
+                    return;
+                }
+            }
+            const std::string part(rest.substr(0, step));
+            const int next = ::openat(dir(), part.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC);
+            if (next < 0) {
+                fail(errno);
+                return;
+            }
+            if (descriptor_ >= 0)
+                ::close(descriptor_);
+            descriptor_ = next;
+            rest.remove_prefix(std::min(rest.size(), step + 1));
+        }
+    }
+    ~HostPlace()
+    {
+        if (descriptor_ >= 0)
+            ::close(descriptor_);
+    }
+    HostPlace(const HostPlace&) = delete;
+    HostPlace& operator=(const HostPlace&) = delete;
+
+    /// False when the directory could not be reached (errno is set).
+    bool usable() const
+    {
+        if (failed_)
+            errno = error_;
+        return !failed_;
+    }
+    int dir() const { return descriptor_ >= 0 ? descriptor_ : AT_FDCWD; }
+    const char* name() const { return name_.c_str(); }
+
+private:
+    void fail(int error)
+    {
+        failed_ = true;
+        error_ = error;
+    }
+
+    int descriptor_ = -1;
+    std::string name_;
+    bool failed_ = false;
+    int error_ = 0;
+};
+
+bool statPath(const std::string& path, struct stat& info, bool follow = true)
+{
+    const HostPlace place(path);
+    return place.usable() &&
+           ::fstatat(place.dir(), place.name(), &info, follow ? 0 : AT_SYMLINK_NOFOLLOW) == 0;
+}
+
+bool resourceFailure(int error)
+{
+    return error == EMFILE || error == ENFILE || error == ENOMEM;
+}
+
+/// An open host file with a buffer of its own: reads and writes go to the
+/// host in large blocks at explicit positions, so that moving the handle
+/// costs nothing and keeps what is buffered.
+class HostFile final : public DosFile {
+public:
+    HostFile(int descriptor, bool writing)
+        : descriptor_(descriptor), writing_(writing), buffer_(new uint8_t[FileBlock])
+    {
+    }
+    ~HostFile() override { (void)close(); }
+
+    size_t read(void* into, size_t count) override
+    {
+        if (descriptor_ < 0 || writing_) {
+            failed_ = true;
+            return 0;
+        }
+        auto* out = static_cast<uint8_t*>(into);
+        size_t done = 0;
+        while (done < count) {
+            if (position_ >= bufferStart_ && position_ < bufferStart_ + int64_t(bufferLength_)) {
+                const size_t at = size_t(position_ - bufferStart_);
+                const size_t take = std::min(count - done, bufferLength_ - at);
+                std::memcpy(out + done, buffer_.get() + at, take);
+                done += take;
+                position_ += int64_t(take);
+                continue;
+            }
+            // Large reads go straight into the caller's memory.
+            const bool direct = count - done >= FileBlock;
+            uint8_t* target = direct ? out + done : buffer_.get();
+            const size_t want = direct ? count - done : FileBlock;
+            const ssize_t got = readAt(target, want, position_);
+            if (got < 0) {
+                failed_ = true;
+                break;
+            }
+            if (got == 0) {
+                atEnd_ = true;
+                break;
+            }
+            if (direct) {
+                done += size_t(got);
+                position_ += got;
+            } else {
+                bufferStart_ = position_;
+                bufferLength_ = size_t(got);
+            }
+        }
+        return done;
+    }
+
+    bool write(const void* from, size_t count) override
+    {
+        if (descriptor_ < 0 || !writing_) {
+            failed_ = true;
+            return false;
+        }
+        // Buffered bytes are always those just before the handle's position.
+        if (bufferLength_ > 0 && bufferStart_ + int64_t(bufferLength_) != position_ && !flush())
+            return false;
+        const auto* in = static_cast<const uint8_t*>(from);
+        if (bufferLength_ == 0)
+            bufferStart_ = position_;
+        if (bufferLength_ + count > FileBlock) {
+            if (!flush())
+                return false;
+            if (count >= FileBlock) {
+                if (!writeAt(in, count, position_))
+                    return false;
+                position_ += int64_t(count);
+                return true;
+            }
+            bufferStart_ = position_;
+        }
+        std::memcpy(buffer_.get() + bufferLength_, in, count);
+        bufferLength_ += count;
+        position_ += int64_t(count);
+        return true;
+    }
+
+    bool seek(int64_t position) override
+    {
+        if (position < 0 || descriptor_ < 0)
+            return false;
+        position_ = position;
+        atEnd_ = false;
+        return true;
+    }
+
+    int64_t tell() const override { return position_; }
+
+    int64_t size() override
+    {
+        struct stat info;
+        int64_t size = descriptor_ >= 0 && ::fstat(descriptor_, &info) == 0 ? info.st_size : 0;
+        if (writing_ && bufferLength_ > 0)
+            size = std::max(size, bufferStart_ + int64_t(bufferLength_));
+        return size;
+    }
+
+    bool atEnd() const override { return atEnd_; }
+    bool failed() const override { return failed_; }
+
+    bool flush() override
+    {
+        if (!writing_ || bufferLength_ == 0)
+            return !failed_;
+        const bool ok = writeAt(buffer_.get(), bufferLength_, bufferStart_);
+        bufferLength_ = 0;
+        return ok;
+    }
+
+    bool close() override
+    {
+        if (descriptor_ < 0)
+            return false;
+        bool ok = flush();
+        ok = ::close(descriptor_) == 0 && ok;
+        descriptor_ = -1;
+        return ok;
+    }
+
+private:
+    ssize_t readAt(uint8_t* into, size_t count, int64_t position)
+    {
+        for (;;) {
+            ssize_t got = seekable_ ? ::pread(descriptor_, into, count, position) : -1;
+            if (got < 0 && errno == ESPIPE) {
+                // A device without positions is read as a stream.
+                seekable_ = false;
+                got = ::read(descriptor_, into, count);
+            } else if (!seekable_) {
+                got = ::read(descriptor_, into, count);
+            }
+            if (got < 0 && errno == EINTR)
+                continue;
+            return got;
+        }
+    }
+
+    bool writeAt(const uint8_t* from, size_t count, int64_t position)
+    {
+        while (count > 0) {
+            ssize_t put = seekable_ ? ::pwrite(descriptor_, from, count, position) : -1;
+            if (put < 0 && errno == ESPIPE) {
+                seekable_ = false;
+                put = ::write(descriptor_, from, count);
+            } else if (!seekable_) {
+                put = ::write(descriptor_, from, count);
+            }
+            if (put < 0 && errno == EINTR)
+                continue;
+            if (put <= 0) {
+                failed_ = true;
+                return false;
+            }
+            from += put;
+            count -= size_t(put);
+            position += put;
+        }
+        return true;
+    }
+
+    int descriptor_;
+    bool writing_;
+    bool seekable_ = true;
+    std::unique_ptr<uint8_t[]> buffer_;
+    int64_t bufferStart_ = 0;
+    size_t bufferLength_ = 0; ///< bytes read ahead, or written and not yet handed on
+    int64_t position_ = 0;
+    bool atEnd_ = false;
+    bool failed_ = false;
+};
+
+/// Opens a host file without blocking and keeps it only when it is a regular
+/// file or a device: opening a FIFO would wait for a writer, and a directory
+/// is no file to DOS.
+DosFileHandle openHost(const std::string& path, int flags, mode_t mode, bool writing)
+{
+    const HostPlace place(path);
+    if (!place.usable())
+        return nullptr;
+    const int fd = ::openat(place.dir(), place.name(), flags | O_CLOEXEC | O_NONBLOCK, mode);
+    if (fd < 0)
+        return nullptr;
+    struct stat info;
+    if (::fstat(fd, &info) != 0 || !(S_ISREG(info.st_mode) || S_ISCHR(info.st_mode))) {
+        ::close(fd);
+        errno = EISDIR;
+        return nullptr;
+    }
+    ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK);
+    return std::make_unique<HostFile>(fd, writing);
+}
+
+bool isPlainAscii(std::string_view name)
+{
+    return std::none_of(name.begin(), name.end(),
+                        [](char c) { return c == '?' || static_cast<unsigned char>(c) >= 0x80; });
+}
+
 } // namespace
+
+/// One host directory as read: its names grouped by their case-folded DOS
+/// spelling, each group sorted byte-wise by host name.
+struct HostFileSystem::Index {
+    struct Name {
+        std::string host;
+        std::string dos;
+        unsigned char kind = DT_UNKNOWN; ///< the entry's type as the listing gave it
+    };
+    struct timespec modified {};
+    dev_t device = 0;
+    ino_t inode = 0;
+    std::unordered_map<std::string, std::vector<Name>> groups;
+
+    void add(const std::string& host, unsigned char kind)
+    {
+        std::string dos = dosSpelling(host);
+        std::vector<Name>& group = groups[folded(dos)];
+        const auto at =
+            std::lower_bound(group.begin(), group.end(), host,
+                             [](const Name& n, const std::string& h) { return n.host < h; });
+        if (at != group.end() && at->host == host)
+            return;
+        group.insert(at, Name{host, std::move(dos), kind});
+    }
+
+    void erase(const std::string& host)
+    {
+        const auto found = groups.find(folded(dosSpelling(host)));
+        if (found == groups.end())
+            return;
+        std::erase_if(found->second, [&](const Name& n) { return n.host == host; });
+        if (found->second.empty())
+            groups.erase(found);
+    }
+
+    /// The host name a DOS component names: spelled exactly (as the host or
+    /// as DOS spells it) first, otherwise the first of the case-blind group.
+    const Name* lookup(std::string_view component) const
+    {
+        for (const std::string& key : {folded(component), folded(dosSpelling(component))}) {
+            const auto found = groups.find(key);
+            if (found == groups.end())
+                continue;
+            for (const Name& name : found->second)
+                if (name.host == component)
+                    return &name;
+            for (const Name& name : found->second)
+                if (name.dos == component)
+                    return &name;
+            return &found->second.front();
+        }
+        return nullptr;
+    }
+
+    std::string hostSpellingBeside(std::string_view component) const;
+};
+
+/// The host name for a new name `component` in an indexed directory: when a
+/// sibling's DOS spelling has the same base name (up to its last dot) and its
+/// host spelling differs, the sibling's host base with the new extension;
+/// the name as given otherwise.
+std::string HostFileSystem::Index::hostSpellingBeside(std::string_view component) const
+{
+    const std::string_view base = component.substr(0, component.find_last_of('.'));
+    const std::string_view extension = component.substr(base.size());
+    const std::string* best = nullptr;
+    for (const auto& [key, group] : groups) {
+        for (const Name& sibling : group) {
+            if (sibling.host == sibling.dos ||
+                std::string_view(sibling.dos).substr(0, sibling.dos.find_last_of('.')) != base)
+                continue;
+            if (!best || sibling.host < *best)
+                best = &sibling.host;
+        }
+    }
+    if (!best)
+        return std::string(component);
+    return best->substr(0, best->find_last_of('.')) + std::string(extension);
+}
+
+std::string HostFileSystem::Resolved::path() const
+{
+    if (name.empty())
+        return directory.empty() ? "." : directory;
+    const std::string whole = join(directory, name);
+    return whole.empty() ? "." : whole;
+}
 
 HostFileSystem::HostFileSystem(std::string currentDirectory, std::string driveRoot)
     : currentDirectory_(std::move(currentDirectory)), driveRoot_(std::move(driveRoot))
 {
 }
 
-std::string HostFileSystem::resolve(std::string_view dosPath) const
+HostFileSystem::~HostFileSystem() = default;
+
+std::string HostFileSystem::dosSpelling(std::string_view hostName)
+{
+    std::string dos;
+    dos.reserve(hostName.size());
+    for (size_t at = 0; at < hostName.size();) {
+        const unsigned char byte = static_cast<unsigned char>(hostName[at]);
+        char32_t character = 0;
+        const size_t length = byte < 0x80 ? 0 : decodeUtf8(hostName, at, character);
+        if (length == 0) {
+            dos += char(byte); // ASCII, or a byte that is not UTF-8
+            ++at;
+            continue;
+        }
+        char shown = '?';
+        for (const Cp437Letter& letter : Cp437Letters)
+            if (letter.character == character)
+                shown = char(letter.byte);
+        dos += shown;
+        at += length;
+    }
+    return dos;
+}
+
+HostFileSystem::Index* HostFileSystem::indexOf(const std::string& directory) const
+{
+    const std::string key = directory.empty() ? "." : directory;
+    struct stat info;
+    if (!statPath(key, info))
+        return nullptr;
+    if (!S_ISDIR(info.st_mode)) {
+        errno = ENOTDIR;
+        return nullptr;
+    }
+    std::unique_ptr<Index>& slot = indexes_[key];
+    if (slot && slot->device == info.st_dev && slot->inode == info.st_ino &&
+        slot->modified.tv_sec == info.st_mtim.tv_sec &&
+        slot->modified.tv_nsec == info.st_mtim.tv_nsec)
+        return slot.get();
+
+    auto index = std::make_unique<Index>();
+    index->modified = info.st_mtim;
+    index->device = info.st_dev;
+    index->inode = info.st_ino;
+    const HostPlace place(key);
+    const int fd = place.usable()
+                       ? ::openat(place.dir(), place.name(), O_RDONLY | O_DIRECTORY | O_CLOEXEC)
+                       : -1;
+    DIR* dir = fd >= 0 ? ::fdopendir(fd) : nullptr;
+    if (!dir) {
+        const int error = errno;
+        if (fd >= 0)
+            ::close(fd);
+        slot.reset();
+        errno = error;
+        return nullptr;
+    }
+    ++listings_;
+    errno = 0;
+    while (const dirent* entry = ::readdir(dir)) {
+        const std::string_view name = entry->d_name;
+        if (name != "." && name != "..")
+            index->add(std::string(name), entry->d_type);
+        errno = 0;
+    }
+    const int error = errno;
+    ::closedir(dir);
+    if (error != 0) {
+        slot.reset();
+        errno = error;
+        return nullptr;
+    }
+    slot = std::move(index);
+    return slot.get();
+}
+
+void HostFileSystem::forget(const std::string& directory) const
+{
+    indexes_.erase(directory.empty() ? "." : directory);
+}
+
+void HostFileSystem::noteAdded(const std::string& directory, const std::string& name) const
+{
+    const auto found = indexes_.find(directory.empty() ? "." : directory);
+    if (found == indexes_.end() || !found->second)
+        return;
+    struct stat info;
+    if (!statPath(found->first, info)) {
+        indexes_.erase(found);
+        return;
+    }
+    found->second->add(name, DT_UNKNOWN);
+    found->second->modified = info.st_mtim;
+}
+
+void HostFileSystem::noteRemoved(const std::string& directory, const std::string& name) const
+{
+    const auto found = indexes_.find(directory.empty() ? "." : directory);
+    if (found == indexes_.end() || !found->second)
+        return;
+    struct stat info;
+    if (!statPath(found->first, info)) {
+        indexes_.erase(found);
+        return;
+    }
+    found->second->erase(name);
+    found->second->modified = info.st_mtim;
+}
+
+HostFileSystem::Resolved HostFileSystem::resolveParts(std::string_view dosPath) const
 {
     // There is one drive, whatever its letter: "C:\X" and "\X" start at the
     // drive's root, "C:X" (no separator) in the current directory, as on DOS.
@@ -102,29 +637,55 @@ std::string HostFileSystem::resolve(std::string_view dosPath) const
     else
         host = currentDirectory_ == "." ? "" : currentDirectory_;
 
-    bool resolving = true;
-    size_t at = 0;
-    while (at <= dosPath.size()) {
+    // The components, empty ones dropped.
+    std::vector<std::string_view> components;
+    for (size_t at = 0; at <= dosPath.size();) {
         size_t end = at;
         while (end < dosPath.size() && !isSeparator(dosPath[end]))
             ++end;
-        const std::string_view component = dosPath.substr(at, end - at);
-        if (!component.empty()) {
-            std::string name(component);
-            if (resolving && component != "." && component != "..") {
-                const std::string found = matchComponent(host, component);
-                if (found.empty())
-                    resolving = false;
-                else
-                    name = found;
-            }
-            host = join(host, name);
-        }
-        if (end == dosPath.size())
-            break;
+        if (end > at)
+            components.push_back(dosPath.substr(at, end - at));
         at = end + 1;
     }
-    return host.empty() ? "." : host;
+
+    Resolved resolved;
+    bool resolving = true;
+    for (size_t i = 0; i < components.size(); ++i) {
+        const std::string_view component = components[i];
+        const bool last = i + 1 == components.size();
+        std::string name(component);
+        bool found = false;
+        if (resolving && component != "." && component != "..") {
+            const Index* index = indexOf(host);
+            const Index::Name* match = index ? index->lookup(component) : nullptr;
+            if (match) {
+                name = match->host;
+                found = true;
+            } else {
+                resolving = false;
+                // A new name made from a sibling's (the destination of a
+                // picture) takes the host spelling of the sibling's base name
+                // where DOS spells it differently.
+                if (last && index && !isPlainAscii(component))
+                    name = index->hostSpellingBeside(component);
+            }
+        }
+        if (last) {
+            resolved.directory = host;
+            resolved.name = name;
+            resolved.indexed = found;
+        } else {
+            host = join(host, name);
+        }
+    }
+    if (components.empty())
+        resolved.directory = host;
+    return resolved;
+}
+
+std::string HostFileSystem::resolve(std::string_view dosPath) const
+{
+    return resolveParts(dosPath).path();
 }
 
 bool HostFileSystem::sameName(std::string_view a, std::string_view b)
@@ -133,7 +694,10 @@ bool HostFileSystem::sameName(std::string_view a, std::string_view b)
                                               [](char x, char y) { return lower(x) == lower(y); });
 }
 
-bool HostFileSystem::matchesWildcard(std::string_view pattern, std::string_view name)
+namespace {
+
+/// The wildcard match, with or without regard to case.
+bool wildcardMatch(std::string_view pattern, std::string_view name, bool caseBlind)
 {
     // A closing ".*" also matches the end of a name without an extension, so
     // that "*.*" matches every name and "A?.*" matches "AB" as well as "AB.TGA".
@@ -145,14 +709,16 @@ bool HostFileSystem::matchesWildcard(std::string_view pattern, std::string_view 
         else if (!pattern.empty() && pattern.back() == '.')
             pattern.remove_suffix(1);
     }
+    const auto same = [caseBlind](char a, char b) {
+        return caseBlind ? lower(a) == lower(b) : a == b;
+    };
     // Iterative glob match with backtracking on the last star.
     size_t p = 0, n = 0, starP = std::string_view::npos, starN = 0;
     while (n < name.size()) {
         if (p < pattern.size() && pattern[p] == '*') {
             starP = p++;
             starN = n;
-        } else if (p < pattern.size() &&
-                   (pattern[p] == '?' || lower(pattern[p]) == lower(name[n]))) {
+        } else if (p < pattern.size() && (pattern[p] == '?' || same(pattern[p], name[n]))) {
             ++p;
             ++n;
         } else if (starP != std::string_view::npos) {
@@ -167,47 +733,255 @@ bool HostFileSystem::matchesWildcard(std::string_view pattern, std::string_view 
     return p == pattern.size();
 }
 
-std::vector<FindData> HostFileSystem::search(std::string_view fileSpec, uint8_t attributes) const
+} // namespace
+
+bool HostFileSystem::matchesWildcard(std::string_view pattern, std::string_view name)
+{
+    return wildcardMatch(pattern, name, true);
+}
+
+std::vector<FindData> HostFileSystem::search(std::string_view fileSpec, uint8_t attributes,
+                                             uint8_t* error) const
 {
     (void)attributes; // only ordinary files are ever asked for
+    if (error)
+        *error = 0;
     std::vector<FindData> found;
     size_t cut = fileSpec.find_last_of("\\/");
     if (cut == std::string_view::npos && fileSpec.size() >= 2 && fileSpec[1] == ':')
         cut = 1;
     const std::string_view directoryPart =
         cut == std::string_view::npos ? std::string_view() : fileSpec.substr(0, cut + 1);
-    const std::string_view pattern =
-        cut == std::string_view::npos ? fileSpec : fileSpec.substr(cut + 1);
+    std::string_view pattern = cut == std::string_view::npos ? fileSpec : fileSpec.substr(cut + 1);
     if (pattern.empty())
         return found;
+    // A pattern typed in UTF-8 is matched as DOS spells it.
+    const std::string dosPattern = dosSpelling(pattern);
+    pattern = dosPattern;
     const std::string directory = directoryPart.empty() ? resolve(".") : resolve(directoryPart);
-
-    for (const std::string& name : listDirectory(directory)) {
-        if (name[0] == '.' || sameName(name, "DESCRIPT.ION"))
-            continue;
-        // A name holding a drive colon or a backslash cannot be spelled in a
-        // DOS path, so no path the program builds could open it.
-        if (name.find_first_of(":\\") != std::string::npos)
-            continue;
-        if (!matchesWildcard(pattern, name))
-            continue;
-        struct stat info;
-        if (stat(join(directory, name).c_str(), &info) != 0 || !S_ISREG(info.st_mode))
-            continue;
-        std::tm local{};
-        localtime_r(&info.st_mtime, &local);
-        FindData entry;
-        entry.name = name;
-        entry.size = info.st_size > 0xFFFFFFFF ? 0xFFFFFFFFu : uint32_t(info.st_size);
-        entry.time = dosTime(local);
-        entry.date = dosDate(local);
-        entry.attributes = 0x20; // archive
-        found.push_back(std::move(entry));
+    const Index* index = indexOf(directory);
+    if (!index) {
+        if (error && resourceFailure(errno))
+            *error = errno == EMFILE || errno == ENFILE ? 4 : 8;
+        return found;
     }
-    std::sort(found.begin(), found.end(), [](const FindData& a, const FindData& b) {
-        return lessIgnoringCase(a.name, b.name);
+
+    // A pattern without wildcards names one case-blind group (or, with a
+    // closing dot, two); the whole directory is read through otherwise.
+    std::vector<const std::vector<Index::Name>*> groups;
+    if (pattern.find_first_of("*?") == std::string_view::npos) {
+        for (std::string_view key :
+             {pattern,
+              pattern.back() == '.' ? pattern.substr(0, pattern.size() - 1) : std::string_view()}) {
+            if (key.empty())
+                continue;
+            if (const auto group = index->groups.find(folded(key)); group != index->groups.end())
+                groups.push_back(&group->second);
+        }
+    } else {
+        groups.reserve(index->groups.size());
+        for (const auto& [key, group] : index->groups)
+            groups.push_back(&group);
+    }
+
+    struct Match {
+        FindData data;
+        std::string key;
+        bool spelledAsPattern;
+    };
+    std::vector<Match> matches;
+    for (const std::vector<Index::Name>* group : groups) {
+        for (const Index::Name& name : *group) {
+            const std::string& dos = name.dos;
+            if (dos[0] == '.' || sameName(dos, "DESCRIPT.ION"))
+                continue;
+            // A name holding a drive colon or a backslash cannot be spelled in
+            // a DOS path, so no path the program builds could open it.
+            if (dos.find_first_of(":\\") != std::string::npos)
+                continue;
+            // Directories, FIFOs, sockets and devices never match; the rest
+            // (and entries of unknown or linked kind) are looked at.
+            if (name.kind != DT_UNKNOWN && name.kind != DT_REG && name.kind != DT_LNK)
+                continue;
+            if (!matchesWildcard(pattern, dos))
+                continue;
+            struct stat info;
+            if (!statPath(join(directory, name.host), info) || !S_ISREG(info.st_mode))
+                continue;
+            FileStatus status;
+            describe(info, status);
+            Match match;
+            match.data.name = dos;
+            match.data.size = status.size;
+            match.data.time = status.time;
+            match.data.date = status.date;
+            match.data.attributes = AttributeArchive;
+            match.key = folded(dos);
+            match.spelledAsPattern = wildcardMatch(pattern, dos, false);
+            matches.push_back(std::move(match));
+        }
+    }
+    std::sort(matches.begin(), matches.end(), [](const Match& a, const Match& b) {
+        if (a.key != b.key)
+            return a.key < b.key;
+        if (a.spelledAsPattern != b.spelledAsPattern)
+            return a.spelledAsPattern;
+        return a.data.name < b.data.name;
     });
+    found.reserve(matches.size());
+    for (Match& match : matches)
+        found.push_back(std::move(match.data));
     return found;
+}
+
+bool HostFileSystem::findFirst(std::string_view fileSpec, uint8_t attributes, DosSearch& search)
+{
+    search.matches = this->search(fileSpec, attributes, &search.error);
+    search.next = 0;
+    return findNext(search);
+}
+
+bool HostFileSystem::findNext(DosSearch& search)
+{
+    if (search.next >= search.matches.size())
+        return false;
+    search.found = search.matches[search.next++];
+    return true;
+}
+
+DosFileHandle HostFileSystem::openFile(std::string_view dosPath, OpenMode mode)
+{
+    const bool writing = mode == OpenMode::Write;
+    const int flags = writing ? O_WRONLY | O_CREAT | O_TRUNC : O_RDONLY;
+    for (int attempt = 0; attempt < 2; ++attempt) {
+        const Resolved resolved = resolveParts(dosPath);
+        DosFileHandle file = openHost(resolved.path(), flags, 0666, writing);
+        if (file) {
+            if (writing && !resolved.indexed)
+                noteAdded(resolved.directory, resolved.name);
+            return file;
+        }
+        // An indexed name that no longer opens: the directory has changed
+        // under the index, which is read again once.
+        if (!(resolved.indexed && errno == ENOENT))
+            return nullptr;
+        forget(resolved.directory);
+    }
+    return nullptr;
+}
+
+DosFileHandle HostFileSystem::createNew(std::string_view dosPath, uint32_t mode)
+{
+    const Resolved resolved = resolveParts(dosPath);
+    if (resolved.indexed || resolved.name.empty())
+        return nullptr;
+    DosFileHandle file =
+        openHost(resolved.path(), O_WRONLY | O_CREAT | O_EXCL, mode_t(mode & 07777), true);
+    if (file)
+        noteAdded(resolved.directory, resolved.name);
+    return file;
+}
+
+DosFileHandle HostFileSystem::createTemporary(std::string_view directory, std::string& dosPath)
+{
+    // Upper case throughout, so that the name survives a program's own
+    // upper-casing of paths; the leading dot keeps it out of searches.
+    const std::string stem = std::string(directory) + ".QVX" + std::to_string(::getpid()) + "_";
+    for (unsigned attempt = 0; attempt < 1000; ++attempt) {
+        const std::string candidate = stem + std::to_string(temporaries_++) + ".TMP";
+        if (DosFileHandle file = createNew(candidate)) {
+            dosPath = candidate;
+            return file;
+        }
+        if (errno != EEXIST)
+            return nullptr;
+    }
+    return nullptr;
+}
+
+bool HostFileSystem::rename(std::string_view from, std::string_view to)
+{
+    const Resolved source = resolveParts(from);
+    const Resolved target = resolveParts(to);
+    if (source.name.empty() || target.name.empty())
+        return false;
+    const HostPlace sourcePlace(source.path());
+    const HostPlace targetPlace(target.path());
+    if (!sourcePlace.usable() || !targetPlace.usable() ||
+        ::renameat(sourcePlace.dir(), sourcePlace.name(), targetPlace.dir(), targetPlace.name()) !=
+            0)
+        return false;
+    noteRemoved(source.directory, source.name);
+    noteAdded(target.directory, target.name);
+    return true;
+}
+
+bool HostFileSystem::remove(std::string_view dosPath)
+{
+    const Resolved resolved = resolveParts(dosPath);
+    if (resolved.name.empty())
+        return false;
+    const HostPlace place(resolved.path());
+    if (!place.usable() || ::unlinkat(place.dir(), place.name(), 0) != 0)
+        return false;
+    noteRemoved(resolved.directory, resolved.name);
+    return true;
+}
+
+bool HostFileSystem::fileStatus(std::string_view dosPath, FileStatus& status)
+{
+    for (int attempt = 0; attempt < 2; ++attempt) {
+        const Resolved resolved = resolveParts(dosPath);
+        const std::string path = resolved.path();
+        struct stat info;
+        if (statPath(path, info)) {
+            status = FileStatus();
+            describe(info, status);
+            // Read-only unless the entry could be opened for writing as it
+            // stands (never blocking on a FIFO, truncating nothing).
+            const HostPlace place(path);
+            const int fd = ::openat(place.dir(), place.name(), O_WRONLY | O_CLOEXEC | O_NONBLOCK);
+            if (fd < 0)
+                status.attributes |= AttributeReadOnly;
+            else
+                ::close(fd);
+            return true;
+        }
+        if (!(resolved.indexed && errno == ENOENT))
+            return false;
+        forget(resolved.directory);
+    }
+    return false;
+}
+
+bool HostFileSystem::setAttributes(std::string_view dosPath, uint8_t attributes)
+{
+    const HostPlace place(resolve(dosPath));
+    if (!place.usable())
+        return false;
+    const int fd = ::openat(place.dir(), place.name(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
+    if (fd < 0)
+        return false;
+    char value[8];
+    const int length = std::snprintf(
+        value, sizeof value, "0x%x",
+        unsigned(attributes & (AttributeHidden | AttributeSystem | AttributeArchive)));
+    const bool ok = ::fsetxattr(fd, DosAttributeName, value, size_t(length), 0) == 0;
+    ::close(fd);
+    return ok;
+}
+
+bool HostFileSystem::setMode(std::string_view dosPath, uint32_t mode)
+{
+    const HostPlace place(resolve(dosPath));
+    return place.usable() && ::fchmodat(place.dir(), place.name(), mode_t(mode & 07777), 0) == 0;
+}
+
+bool HostFileSystem::sameFile(std::string_view first, std::string_view second)
+{
+    struct stat a, b;
+    return statPath(resolve(first), a) && statPath(resolve(second), b) && a.st_dev == b.st_dev &&
+           a.st_ino == b.st_ino;
 }
 
 } // namespace pc

@@ -29,15 +29,22 @@ std::string hex(unsigned value, int digits)
 } // namespace
 
 Machine::Machine(const MachineConfig& config)
-    : config_(config),
-      pc_{*this, *this, *this, *this, *this, *this, *this, *this, *this, *this, *this},
+    : config_(config), pc_{*this,
+                           *this,
+                           *this,
+                           *this,
+                           *this,
+                           *this,
+                           config.files ? *config.files : static_cast<DosDirectory&>(files_),
+                           *this,
+                           *this,
+                           *this,
+                           *this},
       colourText_(size_t(config.columns) * config.rows * 2, 0),
-      monoText_(size_t(MonoColumns) * MonoRows * 2, 0),
-      cursorColumn_(config.cursorColumn),
-      cursorRow_(config.cursorRow),
-      board_(config.board),
+      monoText_(size_t(MonoColumns) * MonoRows * 2, 0), cursorColumn_(config.cursorColumn),
+      cursorRow_(config.cursorRow), board_(config.board),
       files_(config.currentDirectory, config.driveRoot),
-      builtinShell_(std::make_unique<CommandShell>(files_, config.comspec))
+      builtinShell_(std::make_unique<CommandShell>(pc_.dos, config.comspec))
 {
 }
 
@@ -251,53 +258,6 @@ void Machine::writeSegmentSelect(uint8_t value)
     note("port 3CDh = " + hex(value, 2));
     board_.writeSegmentSelect(value);
 }
-
-// --- DOS ------------------------------------------------------------------------
-
-bool Machine::findFirst(std::string_view fileSpec, uint8_t attributes, DosSearch& search)
-{
-    search.matches = files_.search(fileSpec, attributes);
-    search.next = 0;
-    return findNext(search);
-}
-
-bool Machine::findNext(DosSearch& search)
-{
-    if (search.next >= search.matches.size())
-        return false;
-    search.found = search.matches[search.next++];
-    return true;
-}
-
-std::FILE* Machine::openFile(std::string_view dosPath, const char* mode)
-{
-    // The file is opened without blocking and refused unless it is a regular
-    // file or a device: opening a FIFO would wait for a writer, and a
-    // directory is no file to DOS.
-    const std::string path = files_.resolve(dosPath);
-    const bool reading = mode[0] == 'r';
-    const bool update = std::strchr(mode, '+') != nullptr;
-    int flags = O_CLOEXEC | O_NONBLOCK | (update ? O_RDWR : reading ? O_RDONLY : O_WRONLY);
-    if (mode[0] == 'w')
-        flags |= O_CREAT | O_TRUNC;
-    else if (mode[0] == 'a')
-        flags |= O_CREAT | O_APPEND;
-    const int fd = ::open(path.c_str(), flags, 0666);
-    if (fd < 0)
-        return nullptr;
-    struct stat info;
-    if (fstat(fd, &info) != 0 || !(S_ISREG(info.st_mode) || S_ISCHR(info.st_mode))) {
-        ::close(fd);
-        return nullptr;
-    }
-    fcntl(fd, F_SETFL, fcntl(fd, F_GETFL) & ~O_NONBLOCK);
-    std::FILE* file = fdopen(fd, mode);
-    if (!file)
-        ::close(fd);
-    return file;
-}
-
-std::string Machine::hostPath(std::string_view dosPath) { return files_.resolve(dosPath); }
 
 // --- speaker, command processor, exit ------------------------------------------------
 

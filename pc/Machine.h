@@ -31,6 +31,9 @@ struct MachineConfig {
     /// Host executable run as the command processor with "/C" and the command
     /// line; empty means the machine's built-in processor.
     std::string comspec;
+    /// A file system of the caller's to stand as the machine's drive in place
+    /// of the host's; it must outlive the machine.
+    DosDirectory* files = nullptr;
 };
 
 /// The host side of a machine: shows it and feeds it keys. Every call is made
@@ -88,7 +91,6 @@ class Machine final : private TextMemory,
                       private BankPort,
                       private VideoWindow,
                       private Keyboard,
-                      private DosDirectory,
                       private Speaker,
                       private CommandProcessor,
                       private Process,
@@ -138,6 +140,8 @@ public:
     const std::vector<std::string>& log() const { return log_; }
     unsigned portWrites() const { return portWrites_; }
     unsigned windowCalls() const { return windowCalls_; }
+    /// The host's file system behind the drive (unused when the
+    /// configuration names a file system of its own).
     const HostFileSystem& fileSystem() const { return files_; }
     /// How many pictures the viewing job has reported drawn.
     unsigned picturesDrawn() const { return picturesDrawn_; }
@@ -171,11 +175,6 @@ private:
     // Keyboard
     bool keyWaiting() override;
     uint8_t readCharNoEcho() override;
-    // DosDirectory
-    bool findFirst(std::string_view fileSpec, uint8_t attributes, DosSearch& search) override;
-    bool findNext(DosSearch& search) override;
-    std::FILE* openFile(std::string_view dosPath, const char* mode) override;
-    std::string hostPath(std::string_view dosPath) override;
     // Speaker
     void tone(uint16_t hertz) override;
     void silence() override;

@@ -19,19 +19,21 @@ TEST(MachineFiles, OpensRegularFilesButNeverWaitsOnAFifoOrOpensADirectory)
     pc::Machine machine(config);
     pc::DosDirectory& dos = machine.pc().dos;
 
-    std::FILE* file = dos.openFile("sky.tga", "rb");
+    pc::DosFileHandle file = dos.openFile("sky.tga", pc::OpenMode::Read);
     ASSERT_NE(file, nullptr);
     char bytes[8] = {};
-    EXPECT_EQ(std::fread(bytes, 1, sizeof bytes, file), 6u);
-    std::fclose(file);
+    EXPECT_EQ(file->read(bytes, sizeof bytes), 6u);
+    EXPECT_TRUE(file->atEnd());
+    file.reset();
 
-    EXPECT_EQ(dos.openFile("PIPE.TGA", "rb"), nullptr);
-    EXPECT_EQ(dos.openFile("PIPE.TGA", "wb"), nullptr);
-    EXPECT_EQ(dos.openFile("SUB", "rb"), nullptr);
-    EXPECT_EQ(dos.openFile("MISSING.TGA", "rb"), nullptr);
+    EXPECT_EQ(dos.openFile("PIPE.TGA", pc::OpenMode::Read), nullptr);
+    EXPECT_EQ(dos.openFile("PIPE.TGA", pc::OpenMode::Write), nullptr);
+    EXPECT_EQ(dos.openFile("SUB", pc::OpenMode::Read), nullptr);
+    EXPECT_EQ(dos.openFile("MISSING.TGA", pc::OpenMode::Read), nullptr);
 
-    file = dos.openFile("NEW.ORX", "wb");
+    file = dos.openFile("NEW.ORX", pc::OpenMode::Write);
     ASSERT_NE(file, nullptr);
-    EXPECT_EQ(std::fputs("ORMIX", file), 1);
-    std::fclose(file);
+    EXPECT_TRUE(file->write("ORMIX", 5));
+    EXPECT_TRUE(file->close());
+    EXPECT_EQ(directory.read("NEW.ORX"), "ORMIX");
 }

@@ -7,8 +7,8 @@
 #include <array>
 #include <cstddef>
 #include <cstdint>
-#include <cstdio>
 #include <cstdlib>
+#include <memory>
 #include <span>
 #include <string>
 #include <string_view>
@@ -124,11 +124,83 @@ struct DosSearch {
     std::vector<FindData> matches;
     size_t next = 0;
     FindData found; ///< the entry the last successful call returned
+    /// Why the directory could not be searched: 0 when it could (a search
+    /// that finds nothing), DOS error 4 (too many open files) or 8 (not
+    /// enough memory) when the machine ran short.
+    uint8_t error = 0;
+};
+
+/// DOS attribute bits.
+enum : uint8_t {
+    AttributeReadOnly = 0x01,
+    AttributeHidden = 0x02,
+    AttributeSystem = 0x04,
+    AttributeDirectory = 0x10,
+    AttributeArchive = 0x20,
+};
+
+/// What function 4300h and a search tell of one existing entry.
+struct FileStatus {
+    /// DOS attribute byte: read-only when the entry cannot be opened for
+    /// writing as it stands, directory for a directory.
+    uint8_t attributes = 0;
+    uint32_t mode = 0;    ///< the permission bits the entry has (07777)
+    uint32_t size = 0;    ///< bytes, clamped to 32 bits
+    uint16_t time = 0;    ///< DOS packed time
+    uint16_t date = 0;    ///< DOS packed date
+    bool regular = false; ///< an ordinary file (no directory, device, FIFO or socket)
+};
+
+/// An open file of the emulated DOS: a handle of functions 3Fh, 40h and 42h.
+/// Reads and writes go through a large buffer; a seek to where the handle
+/// already stands keeps it.
+class DosFile {
+public:
+    virtual ~DosFile() = default;
+    /// Reads up to `count` bytes and returns how many it read; fewer than
+    /// asked at the end of the file (then atEnd()) or on an error (failed()).
+    virtual size_t read(void* into, size_t count) = 0;
+    /// Writes `count` bytes; false when not all of them could be written.
+    virtual bool write(const void* from, size_t count) = 0;
+    /// Moves to `position` bytes from the start and clears atEnd(); false
+    /// when the handle cannot go there (a negative position).
+    virtual bool seek(int64_t position) = 0;
+    /// Where the handle stands, in bytes from the start.
+    virtual int64_t tell() const = 0;
+    /// The file's size in bytes, data still buffered included.
+    virtual int64_t size() = 0;
+    /// True when a read has met the end of the file since the last seek.
+    virtual bool atEnd() const = 0;
+    /// True when a read or a write has failed.
+    virtual bool failed() const = 0;
+    /// Hands buffered data to the file; false when it cannot be written.
+    virtual bool flush() = 0;
+    /// Writes out what is buffered and closes the handle; false when data
+    /// was lost. Later calls fail.
+    virtual bool close() = 0;
+
+    /// One byte, or -1 at the end of the file or on an error.
+    int readByte()
+    {
+        uint8_t byte;
+        return read(&byte, 1) == 1 ? byte : -1;
+    }
+};
+
+using DosFileHandle = std::unique_ptr<DosFile>;
+
+/// How function 3Dh / 3Ch opens a file.
+enum class OpenMode : uint8_t {
+    Read,  ///< an existing file, for reading
+    Write, ///< created, or emptied when it exists, for writing
 };
 
 /// DOS directory search and file access by DOS path. Paths may use "\" or "/",
-/// may begin with a drive letter and colon, and are matched against the host's
-/// names without regard to case.
+/// may begin with a drive letter and colon, and are matched against the
+/// directory's names without regard to case: a name spelled exactly as it
+/// stands is found first, otherwise the one among those that differ only in
+/// case that sorts first byte-wise. A last component that names nothing is
+/// created as it is spelled.
 class DosDirectory {
 public:
     virtual ~DosDirectory() = default;
@@ -136,12 +208,34 @@ public:
     /// match. False when there is no (further) match.
     virtual bool findFirst(std::string_view fileSpec, uint8_t attributes, DosSearch& search) = 0;
     virtual bool findNext(DosSearch& search) = 0;
-    /// Opens a file as a buffered stream ("rb", "wb", ...); null when it cannot
-    /// be opened. The caller closes it with fclose.
-    virtual std::FILE* openFile(std::string_view dosPath, const char* mode) = 0;
-    /// The host path that a DOS path names: existing components resolved
-    /// without regard to case, a missing last component kept as given.
-    virtual std::string hostPath(std::string_view dosPath) = 0;
+    /// Functions 3Dh and 3Ch: opens a regular file (or a device); null when it
+    /// cannot be opened. A FIFO or a directory is never opened.
+    virtual DosFileHandle openFile(std::string_view dosPath, OpenMode mode) = 0;
+    /// Function 5Bh: creates a new, empty file for writing with the
+    /// permissions `mode` leaves under the process's file-creation mask; null
+    /// when anything of that name exists already or it cannot be made.
+    virtual DosFileHandle createNew(std::string_view dosPath, uint32_t mode = 0666) = 0;
+    /// Function 5Ah: creates a new, empty file for writing in `directory` (a
+    /// DOS path ending in a separator or a drive colon, or empty for the
+    /// current directory) under a hidden name that no other file has, and
+    /// gives its DOS path in `dosPath`; null when none can be made.
+    virtual DosFileHandle createTemporary(std::string_view directory, std::string& dosPath) = 0;
+    /// Function 56h, replacing: gives the file `from` names the name `to`,
+    /// in place of any file `to` names already. False when it cannot.
+    virtual bool rename(std::string_view from, std::string_view to) = 0;
+    /// Function 41h: removes a file; false when it cannot.
+    virtual bool remove(std::string_view dosPath) = 0;
+    /// Function 4300h: the facts of an existing entry; false when nothing of
+    /// that name exists.
+    virtual bool fileStatus(std::string_view dosPath, FileStatus& status) = 0;
+    /// Function 4301h: sets the hidden, system and archive attributes of a
+    /// file where the file system can keep them; false when it cannot.
+    virtual bool setAttributes(std::string_view dosPath, uint8_t attributes) = 0;
+    /// Gives an existing file exactly the permission bits `mode` (07777);
+    /// false when it cannot.
+    virtual bool setMode(std::string_view dosPath, uint32_t mode) = 0;
+    /// True when two paths name one and the same existing file.
+    virtual bool sameFile(std::string_view first, std::string_view second) = 0;
 };
 
 /// The PC speaker on timer channel 2, and the millisecond delay.
