@@ -17,11 +17,20 @@ void TerminalDisplay::flush()
     out_.clear();
 }
 
+void TerminalDisplay::catchUpAfterResume()
+{
+    if (resumes_ == tty::resumeCount())
+        return;
+    resumes_ = tty::resumeCount();
+    renderer_.invalidate();
+}
+
 void TerminalDisplay::present(pc::Machine& machine)
 {
     // In a graphics mode the picture host shows the board instead.
     if (machine.board().mode().graphics)
         return;
+    catchUpAfterResume();
     renderer_.present(machine.colourTextBytes(), machine.cursorColumn(), machine.cursorRow(), out_);
     flush();
     lastPresent_ = std::chrono::steady_clock::now();
@@ -37,8 +46,15 @@ void TerminalDisplay::keyboardPolled(pc::Machine& machine)
 
 void TerminalDisplay::keyboardWait(pc::Machine& machine)
 {
-    present(machine);
-    keys_.wait(machine);
+    // A wait that a stop and continue ended is taken up again once the
+    // screen is drawn anew.
+    for (;;) {
+        present(machine);
+        const unsigned resumes = tty::resumeCount();
+        keys_.wait(machine);
+        if (machine.keysQueued() || tty::resumeCount() == resumes)
+            return;
+    }
 }
 
 void TerminalDisplay::textScrolling(pc::Machine& machine, pc::TextScreen screen,
@@ -47,6 +63,8 @@ void TerminalDisplay::textScrolling(pc::Machine& machine, pc::TextScreen screen,
     // The secondary monochrome screen has no view on the terminal.
     if (screen != pc::TextScreen::Colour)
         return;
+    if (!machine.board().mode().graphics)
+        catchUpAfterResume();
     renderer_.scrollUp(machine.colourTextBytes(), out_);
     // Scrolling comes in bursts (a long list): the output is gathered and
     // written at the bounded rate, or when it grows large.

@@ -43,11 +43,14 @@ public:
 private:
     void present(pc::Machine& machine);
     void flush();
+    /// After a stop the terminal shows the shell's lines: everything is drawn again.
+    void catchUpAfterResume();
 
     ScreenRenderer renderer_;
     KeySource& keys_;
     std::string out_;
     std::chrono::steady_clock::time_point lastPresent_;
+    unsigned resumes_ = 0;
 };
 
 /// The colour text screen as plain text on standard output: every row that

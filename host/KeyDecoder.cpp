@@ -294,6 +294,8 @@ std::vector<Key> KeyDecoder::take(bool flush)
         }
         if (byte == 0x03)
             keys.push_back({Key::Kind::Interrupt, 0x03});
+        else if (byte == 0x1A)
+            keys.push_back({Key::Kind::Suspend, 0x1A});
         else if (byte == 0x7F)
             keys.push_back({Key::Kind::Character, 0x08});
         else if (byte == 0x00)

@@ -15,7 +15,8 @@ struct Key {
     enum class Kind : uint8_t {
         Character, ///< one character, `code`
         Extended,  ///< two characters: 0, then the scan code `code`
-        Interrupt  ///< Ctrl-C: the run ends
+        Interrupt, ///< Ctrl-C: the run ends
+        Suspend    ///< Ctrl-Z: the run stops until the shell continues it
     };
     Kind kind;
     uint8_t code;

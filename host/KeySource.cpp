@@ -49,6 +49,9 @@ void TerminalKeys::deliver(pc::Machine& machine, bool flush)
             break;
         case Key::Kind::Interrupt:
             machine.pc().process.exit(InterruptStatus);
+        case Key::Kind::Suspend:
+            tty::suspend();
+            break;
         }
     }
 }
@@ -69,7 +72,8 @@ void TerminalKeys::poll(pc::Machine& machine)
 
 void TerminalKeys::wait(pc::Machine& machine)
 {
-    while (!machine.keysQueued() && !closed_) {
+    const unsigned resumes = tty::resumeCount();
+    while (!machine.keysQueued() && !closed_ && tty::resumeCount() == resumes) {
         const bool holding = decoder_.holding();
         const bool arrived = readAvailable(holding ? EscapeWaitMs : -1);
         deliver(machine, holding && !arrived);

@@ -17,12 +17,15 @@ public:
     /// Queues the keys already waiting, without blocking.
     virtual void poll(pc::Machine& machine) = 0;
     /// Blocks until at least one key is queued; queues none once input is
-    /// exhausted (MachineHost::keyboardWait says how the wait is answered).
+    /// exhausted (MachineHost::keyboardWait says how the wait is answered),
+    /// nor when the run was stopped and continued meanwhile (the screen is to
+    /// be drawn again before waiting on).
     virtual void wait(pc::Machine& machine) = 0;
 };
 
 /// Keys from a terminal in raw mode. Ctrl-C ends the program at once with
-/// status 130 through the machine's process exit.
+/// status 130 through the machine's process exit; Ctrl-Z stops it as the
+/// shell's suspend key does (tty::suspend).
 class TerminalKeys final : public KeySource {
 public:
     /// How long the rest of an escape sequence may take before an ESC counts

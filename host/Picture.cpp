@@ -2,6 +2,8 @@
 // Terminal pictures: choice, fitting, half blocks and libchafa output.
 #include "host/Picture.h"
 
+#include "host/Tty.h"
+
 #include <sys/ioctl.h>
 #include <unistd.h>
 
@@ -179,6 +181,19 @@ PicturePlace fitPicture(unsigned width, unsigned height, const CellArea& area, u
     return place;
 }
 
+PicturePlace fitPictureWithin(unsigned width, unsigned height, const CellArea& area,
+                              unsigned spareRows, unsigned maxWidth, unsigned maxHeight)
+{
+    const unsigned rows = area.rows > spareRows ? area.rows - spareRows : 1;
+    CellArea limited = area;
+    limited.columns = std::clamp(maxWidth / std::max(area.cellWidth, 1u), 1u, area.columns);
+    limited.rows = std::clamp(maxHeight / std::max(area.cellHeight, 1u), 1u, rows) + spareRows;
+    PicturePlace place = fitPicture(width, height, limited, spareRows);
+    place.left = (area.columns - place.columns) / 2;
+    place.top = (rows - place.rows) / 2;
+    return place;
+}
+
 std::string renderHalfBlocks(std::span<const uint8_t> rgb, unsigned width, unsigned height,
                              const PicturePlace& place, TerminalColours colours)
 {
@@ -298,7 +313,28 @@ void TerminalPicture::enter()
         enterAlternate_();
     else
         write_("\x1b[?1049h");
-    write_("\x1b[?25l\x1b[0m\x1b[H\x1b[2J");
+    write_("\x1b[?25l" + blackScreen());
+    resumes_ = tty::resumeCount();
+}
+
+std::string TerminalPicture::blackScreen() const
+{
+    // The rows and columns around the picture are black, as on the board.
+    const char* black = output_.colours == TerminalColours::TrueColour   ? "\x1b[48;2;0;0;0m"
+                        : output_.colours == TerminalColours::Colours240 ? "\x1b[48;5;16m"
+                                                                         : "\x1b[40m";
+    return std::string("\x1b[0m") + black + "\x1b[H\x1b[2J\x1b[0m";
+}
+
+bool TerminalPicture::resumed() const
+{
+    return resumes_ != tty::resumeCount();
+}
+
+void TerminalPicture::setSixelLimit(unsigned width, unsigned height)
+{
+    sixelWidth_ = width;
+    sixelHeight_ = height;
 }
 
 void TerminalPicture::leave()
@@ -322,6 +358,8 @@ PicturePlace TerminalPicture::placeFor(const pc::DisplayMode& mode, const CellAr
 {
     // Sixel and kitty pictures keep off the last row, so that the terminal does not scroll.
     const bool pixels = output_.pixels == PixelKind::Sixel || output_.pixels == PixelKind::Kitty;
+    if (output_.pixels == PixelKind::Sixel)
+        return fitPictureWithin(mode.width, mode.height, area, 1, sixelWidth_, sixelHeight_);
     return fitPicture(mode.width, mode.height, area, pixels ? 1 : 0);
 }
 
@@ -330,7 +368,7 @@ bool TerminalPicture::placeChanged(const pc::SvgaBoard& board) const
     const pc::DisplayMode& mode = board.mode();
     if (!active_ || !mode.graphics)
         return false;
-    return !(placeFor(mode, terminalArea(fd_)) == lastPlace_);
+    return resumed() || !(placeFor(mode, terminalArea(fd_)) == lastPlace_);
 }
 
 void TerminalPicture::present(const pc::SvgaBoard& board)
@@ -341,8 +379,13 @@ void TerminalPicture::present(const pc::SvgaBoard& board)
     const CellArea area = terminalArea(fd_);
     const PicturePlace place = placeFor(mode, area);
     std::string out;
-    if (!(place == lastPlace_))
-        out += "\x1b[0m\x1b[2J"; // the terminal was resized: clear what is left over
+    if (resumed()) {
+        // The process was stopped meanwhile: the shell's lines are on the screen.
+        resumes_ = tty::resumeCount();
+        out += "\x1b[?25l" + blackScreen();
+    } else if (!(place == lastPlace_)) {
+        out += blackScreen(); // the terminal was resized: clear what is left over
+    }
     lastPlace_ = place;
     if (output_.pixels == PixelKind::Kitty)
         out += "\x1b_Ga=d\x1b\\";

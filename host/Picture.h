@@ -60,6 +60,11 @@ struct PicturePlace {
 PicturePlace fitPicture(unsigned width, unsigned height, const CellArea& area,
                         unsigned spareRows = 0);
 
+/// Like fitPicture, but no larger than `maxWidth` x `maxHeight` pixels (the
+/// most a terminal shows of one sixel image), still centred in the area.
+PicturePlace fitPictureWithin(unsigned width, unsigned height, const CellArea& area,
+                              unsigned spareRows, unsigned maxWidth, unsigned maxHeight);
+
 /// Draws 8-bit RGB pixels into `place` with upper-half-block characters,
 /// two picture rows per cell row, each half the average of its pixels.
 std::string renderHalfBlocks(std::span<const uint8_t> rgb, unsigned width, unsigned height,
@@ -97,8 +102,16 @@ public:
     bool placeChanged(const pc::SvgaBoard& board) const;
     /// Sets the terminal's title.
     void setTitle(std::string_view title);
+    /// The largest sixel image the terminal shows, in pixels (1000 x 1000
+    /// unless the terminal says otherwise).
+    void setSixelLimit(unsigned width, unsigned height);
 
 private:
+    /// What clears the screen to black, whatever the user's theme.
+    std::string blackScreen() const;
+    /// True once after the process was stopped and continued.
+    bool resumed() const;
+
     PicturePlace placeFor(const pc::DisplayMode& mode, const CellArea& area) const;
 
     PictureOutput output_;
@@ -108,6 +121,9 @@ private:
     Switch leaveAlternate_;
     bool active_ = false;
     PicturePlace lastPlace_;
+    unsigned sixelWidth_ = 1000;
+    unsigned sixelHeight_ = 1000;
+    unsigned resumes_ = 0;
 };
 
 } // namespace host

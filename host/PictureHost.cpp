@@ -94,6 +94,10 @@ PictureHost::Setup pictureSetup(const DisplaySettings& settings)
     setup.sound = chooseSound(settings, setup.display);
     if (setup.display == DisplayKind::Terminal)
         setup.pictures = choosePictureOutput(settings.pixels);
+    // A sixel image larger than the terminal's limit is not shown at all.
+    if (setup.display == DisplayKind::Terminal && setup.pictures.pixels == PixelKind::Sixel &&
+        isatty(STDIN_FILENO))
+        (void)tty::querySixelGeometry(STDIN_FILENO, setup.sixelWidth, setup.sixelHeight);
     setup.terminalFd = STDOUT_FILENO;
     setup.keysFromTerminal = isatty(STDIN_FILENO);
     // The terminal's own restore (also on signals) leaves the alternate screen.
@@ -118,6 +122,7 @@ PictureHost::PictureHost(Setup setup, pc::MachineHost* inner)
         terminal_ =
             std::make_unique<TerminalPicture>(setup_.pictures, std::move(writer), setup_.terminalFd,
                                               setup_.enterAlternate, setup_.leaveAlternate);
+        terminal_->setSixelLimit(setup_.sixelWidth, setup_.sixelHeight);
     }
     if (!setup_.settings.snapshotDirectory.empty())
         snapshots_.emplace(setup_.settings.snapshotDirectory);

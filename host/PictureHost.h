@@ -35,6 +35,8 @@ public:
         TerminalPicture::Switch enterAlternate; ///< escape codes when empty
         TerminalPicture::Switch leaveAlternate;
         std::function<void()> bell; ///< the terminal bell when empty
+        unsigned sixelWidth = 1000; ///< the largest sixel image the terminal shows
+        unsigned sixelHeight = 1000;
     };
 
     PictureHost(Setup setup, pc::MachineHost* inner);

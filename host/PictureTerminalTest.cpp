@@ -80,4 +80,36 @@ TEST(PictureTerminal, AResizedTerminalGetsThePictureFittedAgainAtTheWait)
         << pane.screen();
 }
 
+TEST(PictureTerminal, AStopFromOutsideGivesTheShellItsScreenAndFgThePictureBack)
+{
+    if (!haveProgram("tmux"))
+        GTEST_SKIP() << "tmux is not installed";
+    TempDir dir;
+    TmuxPane pane;
+    ASSERT_TRUE(eventually([&] { return pane.screen().find('$') != std::string::npos; }));
+    const std::string pidFile = dir.path() + "/pid";
+    pane.tmux("send-keys -l 'cd " QUARVIX_SOURCE_DIR "/samples && sh -c \"echo \\$\\$ >" + pidFile +
+              "; exec env QUARVIX_DISPLAY=terminal QUARVIX_PIXELS=halfblocks QUARVIX_SOUND=off "
+              "" QUARVIX_BINARY " ROSE.TGA\"' \\; send-keys Enter");
+    const auto pictureShown = [&] {
+        return pane.show("#{alternate_on}") == "1" &&
+               pane.screen().find("\xE2\x96\x80") != std::string::npos;
+    };
+    ASSERT_TRUE(eventually(pictureShown)) << pane.screen();
+    const std::string pid = testing_support::commandLine("cat " + pidFile);
+    ASSERT_FALSE(pid.empty());
+
+    testing_support::runCommand("kill -TSTP " + pid);
+    ASSERT_TRUE(eventually([&] {
+        return pane.show("#{alternate_on}") == "0" &&
+               pane.screen().find("Stopped") != std::string::npos;
+    })) << pane.screen();
+
+    pane.type("fg");
+    EXPECT_TRUE(eventually(pictureShown)) << pane.screen();
+    EXPECT_EQ(pane.screen().find("Stopped"), std::string::npos) << "cleared before drawing";
+    pane.tmux("send-keys Escape");
+    EXPECT_TRUE(eventually([&] { return pane.show("#{alternate_on}") == "0"; }));
+}
+
 } // namespace

@@ -66,6 +66,18 @@ TEST(Picture, FitKeepsTheAspectAndCentres)
     }
 }
 
+TEST(Picture, SixelPicturesStayWithinTheTerminalsLimit)
+{
+    // 800 x 600 on 120 x 40 cells of 10 x 20 would take 1040 x 780 pixels.
+    const CellArea area{120, 40, 10, 20};
+    EXPECT_EQ(fitPicture(800, 600, area, 1), (PicturePlace{8, 0, 104, 39}));
+    // The default limit of 1000 x 1000: 100 x 37 cells, still centred.
+    EXPECT_EQ(fitPictureWithin(800, 600, area, 1, 1000, 1000), (PicturePlace{10, 1, 100, 37}));
+    // A terminal that allows more changes nothing; a small limit, at least a cell.
+    EXPECT_EQ(fitPictureWithin(800, 600, area, 1, 4096, 4096), (PicturePlace{8, 0, 104, 39}));
+    EXPECT_EQ(fitPictureWithin(800, 600, area, 1, 5, 5), (PicturePlace{59, 19, 1, 1}));
+}
+
 TEST(Picture, HalfBlocksAverageTwoRowsPerCell)
 {
     // 2 x 4 pixels into 1 x 2 cells: each half of a cell averages two pixels.
@@ -146,6 +158,8 @@ TEST(Picture, GraphicsAreShownInTheAlternateScreenWithTheTitle)
     ASSERT_NE(leave, std::string::npos);
     EXPECT_LT(enter, leave);
     EXPECT_EQ(out.find("\x1b[?1049h", enter + 1), std::string::npos) << "entered once per run";
+    EXPECT_EQ(out.find("\x1b[?25l\x1b[0m\x1b[48;2;0;0;0m\x1b[H\x1b[2J"), enter + 8)
+        << "the screen around the picture is cleared to true black";
     EXPECT_EQ(out.rfind("\x1b[23;2t"), out.size() - 7) << "the title comes back last";
     const size_t first = out.find("\x1b]2;ONE.TGA - 1 of 2 - The first one\x07");
     const size_t second = out.find("\x1b]2;TWO.TGA - 2 of 2 - Second\x07");

@@ -181,6 +181,7 @@ void ScreenRenderer::invalidate()
     std::fill(shown_.begin(), shown_.end(), Unknown);
     knownPosition_ = false;
     cursorPlaced_ = false;
+    cursorHidden_ = false;
     colours_ = -2;
 }
 

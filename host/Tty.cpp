@@ -19,13 +19,17 @@ namespace {
 // What the restore must undo. Kept in plain statics: the signal handlers
 // read them.
 struct termios savedModes;
+struct termios rawModes;
+volatile sig_atomic_t resumes = 0;
 volatile sig_atomic_t rawFd = -1;
 volatile sig_atomic_t outputDrawn = 0;
 volatile sig_atomic_t alternateScreen = 0;
 bool handlersInstalled = false;
 std::string owedReplies; // finals of replies that came too late to be read
 
+constexpr char EnterAlternate[] = "\x1b[?1049h";
 constexpr char LeaveAlternate[] = "\x1b[?1049l";
+constexpr char BottomRow[] = "\x1b[999;1H\x1b[2K";
 constexpr char ResetOutput[] = "\x1b[0m\x1b[?25h";
 
 // Async-signal-safe: only write(2) and tcsetattr(3).
@@ -68,6 +72,46 @@ void onSignal(int signal)
     errno = saved;
 }
 
+// The suspend key's signal: what the restore undoes comes back after the
+// stop. Async-signal-safe like the restore.
+void onStop(int)
+{
+    const int saved = errno;
+    const int fd = rawFd;
+    const bool alternate = alternateScreen;
+    const bool drawn = outputDrawn;
+    restoreSafely();
+    // The shell reports the stop on the bottom row; everything is drawn
+    // again after it.
+    if (drawn || alternate)
+        writeRaw(BottomRow, sizeof BottomRow - 1);
+
+    struct sigaction stopping;
+    std::memset(&stopping, 0, sizeof stopping);
+    stopping.sa_handler = SIG_DFL;
+    sigemptyset(&stopping.sa_mask);
+    struct sigaction mine;
+    sigaction(SIGTSTP, &stopping, &mine);
+    sigset_t unblock, old;
+    sigemptyset(&unblock);
+    sigaddset(&unblock, SIGTSTP);
+    sigprocmask(SIG_UNBLOCK, &unblock, &old);
+    raise(SIGTSTP); // the process stops here until it is continued
+    sigprocmask(SIG_SETMASK, &old, nullptr);
+    sigaction(SIGTSTP, &mine, nullptr);
+
+    if (fd >= 0 && tcsetattr(fd, TCSAFLUSH, &rawModes) == 0)
+        rawFd = fd;
+    if (drawn)
+        outputDrawn = 1;
+    if (alternate) {
+        writeRaw(EnterAlternate, sizeof EnterAlternate - 1);
+        alternateScreen = 1;
+    }
+    resumes = resumes + 1;
+    errno = saved;
+}
+
 void installHandlers()
 {
     if (handlersInstalled)
@@ -80,6 +124,11 @@ void installHandlers()
     action.sa_flags = SA_RESETHAND;
     for (int signal : {SIGINT, SIGTERM, SIGHUP, SIGQUIT, SIGSEGV, SIGABRT, SIGBUS, SIGFPE, SIGILL})
         sigaction(signal, &action, nullptr);
+    struct sigaction stop;
+    std::memset(&stop, 0, sizeof stop);
+    stop.sa_handler = onStop;
+    sigemptyset(&stop.sa_mask);
+    sigaction(SIGTSTP, &stop, nullptr);
 }
 
 long long nowMs()
@@ -90,8 +139,8 @@ long long nowMs()
 }
 
 // Sends `request` and reads until a CSI reply whose final byte is `final`
-// arrives or the time is up; its two first parameters land in a and b.
-bool query(int in, const char* request, char final, unsigned& a, unsigned& b, int timeoutMs)
+// arrives or the time is up; its parameters land in `values`.
+bool query(int in, const char* request, char final, ReplyValues& values, int timeoutMs)
 {
     if (!isTerminal(in) || !isTerminal(STDOUT_FILENO))
         return false;
@@ -121,21 +170,13 @@ bool query(int in, const char* request, char final, unsigned& a, unsigned& b, in
             reply.clear();
             continue;
         }
+        if (reply.size() == 3 && byte == '?')
+            continue; // the private marker of a reply such as XTSMGRAPHICS's
         if (reply.size() > 2 && (byte < '0' || byte > ';')) {
-            if (byte != final) {
+            if (byte != final || !parseReply(reply, final, values)) {
                 reply.clear();
                 continue;
             }
-            unsigned values[2] = {0, 0};
-            size_t count = 0;
-            for (size_t i = 2; i + 1 < reply.size() && count < 2; ++i) {
-                if (reply[i] == ';')
-                    ++count;
-                else if (values[count] < 100000)
-                    values[count] = values[count] * 10 + unsigned(reply[i] - '0');
-            }
-            a = values[0];
-            b = values[1];
             return true;
         }
         if (reply.size() > 32)
@@ -177,6 +218,7 @@ bool enterRawMode(int fd)
     installHandlers();
     if (tcsetattr(fd, TCSANOW, &modes) != 0)
         return false;
+    rawModes = modes;
     rawFd = fd;
     return true;
 }
@@ -203,7 +245,7 @@ void enterAlternateScreen()
         return;
     beginOutput();
     alternateScreen = 1;
-    writeOut("\x1b[?1049h");
+    writeOut(EnterAlternate);
 }
 
 void leaveAlternateScreen()
@@ -216,7 +258,52 @@ void leaveAlternateScreen()
 
 bool queryCursor(int in, unsigned& row, unsigned& column, int timeoutMs)
 {
-    return query(in, "\x1b[6n", 'R', row, column, timeoutMs);
+    ReplyValues values;
+    if (!query(in, "\x1b[6n", 'R', values, timeoutMs))
+        return false;
+    row = values[0];
+    column = values[1];
+    return true;
+}
+
+bool parseReply(std::string_view reply, char final, ReplyValues& values)
+{
+    values.fill(0);
+    if (reply.size() < 3 || reply.substr(0, 2) != "\x1b[" || reply.back() != final)
+        return false;
+    std::string_view parameters = reply.substr(2, reply.size() - 3);
+    if (parameters.starts_with('?'))
+        parameters.remove_prefix(1);
+    size_t count = 0;
+    for (char c : parameters) {
+        if (c == ';') {
+            if (++count == values.size())
+                return false;
+        } else if (c >= '0' && c <= '9') {
+            if (values[count] < 100000)
+                values[count] = values[count] * 10 + unsigned(c - '0');
+        } else {
+            return false;
+        }
+    }
+    return true;
+}
+
+bool sixelGeometryOf(const ReplyValues& values, unsigned& width, unsigned& height)
+{
+    // Item 2 (sixel geometry), status 0 (success), then width and height.
+    if (values[0] != 2 || values[1] != 0 || values[2] == 0 || values[3] == 0)
+        return false;
+    width = values[2];
+    height = values[3];
+    return true;
+}
+
+bool querySixelGeometry(int in, unsigned& width, unsigned& height, int timeoutMs)
+{
+    ReplyValues values;
+    return query(in, "\x1b[?2;1;0S", 'S', values, timeoutMs) &&
+           sixelGeometryOf(values, width, height);
 }
 
 std::string takeOwedReplies()
@@ -224,6 +311,16 @@ std::string takeOwedReplies()
     std::string owed;
     owed.swap(owedReplies);
     return owed;
+}
+
+void suspend()
+{
+    raise(SIGTSTP);
+}
+
+unsigned resumeCount()
+{
+    return unsigned(resumes);
 }
 
 void restore()

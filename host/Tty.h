@@ -3,6 +3,7 @@
 // screen, and putting everything back on every way out, signals included.
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <string>
 #include <string_view>
@@ -40,9 +41,35 @@ void leaveAlternateScreen();
 /// before the reply is read and dropped. False without a reply.
 bool queryCursor(int in, unsigned& row, unsigned& column, int timeoutMs = 100);
 
+/// The parameters of a terminal's CSI reply, up to four.
+using ReplyValues = std::array<unsigned, 4>;
+
+/// Reads a whole CSI reply ("ESC [ 12;40R", or "ESC [ ? 2;0;1000;1000S"
+/// with a private marker) ending in `final`; missing values are 0. False
+/// for anything else or more than four values.
+bool parseReply(std::string_view reply, char final, ReplyValues& values);
+
+/// The sixel geometry in a reply to the XTSMGRAPHICS request for it: false
+/// unless it is that reply, successful, with a size.
+bool sixelGeometryOf(const ReplyValues& values, unsigned& width, unsigned& height);
+
+/// Asks the terminal for the largest sixel image it shows (XTSMGRAPHICS),
+/// like queryCursor. False without a usable reply.
+bool querySixelGeometry(int in, unsigned& width, unsigned& height, int timeoutMs = 100);
+
 /// The final bytes of the replies that queries gave up waiting for (the
 /// terminal may still send them), oldest first; taking them clears the list.
 std::string takeOwedReplies();
+
+/// Stops the process as the terminal's suspend key would (SIGTSTP): the
+/// terminal is put back as the user had it meanwhile, and when the shell
+/// continues the process, raw mode and the alternate screen come back. The
+/// same happens for a SIGTSTP from outside.
+void suspend();
+
+/// How many times the process has been continued after a stop; whoever
+/// draws on the terminal draws everything again when it changed.
+unsigned resumeCount();
 
 /// Puts the terminal back as it was: normal screen, colours reset, cursor
 /// shown, the saved modes. Safe to call more than once.

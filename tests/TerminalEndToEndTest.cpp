@@ -167,6 +167,32 @@ TEST_F(TerminalEndToEnd, UnmatchedSpecificationShowsItsMessage)
     expectTerminalRestored(*pane_);
 }
 
+TEST_F(TerminalEndToEnd, CtrlZSuspendsAndFgDrawsTheScreenAgain)
+{
+    run(" /H");
+    ASSERT_TRUE(pane_->waitFor("Press [anykey] to continue..."));
+    const std::string before = pane_->screen();
+    pane_->key("C-z");
+    // The shell has the terminal back, in its own modes.
+    ASSERT_TRUE(pane_->waitFor("Stopped"));
+    pane_->type("stty -a | grep -o ' -\\?icanon'; echo :mo''des");
+    ASSERT_TRUE(pane_->waitFor(":modes\n"));
+    EXPECT_NE(pane_->screen().find(" icanon\n"), std::string::npos) << pane_->screen();
+
+    // Every row the program drew comes back as it was (the user's rows above
+    // the banner, which the shell's lines pushed away, are left blank).
+    pane_->type("fg");
+    const std::string drawn = before.substr(before.find(" \u250C"));
+    ASSERT_TRUE(testing_support::eventually([&] { return pane_->screen().ends_with(drawn); },
+                                            std::chrono::seconds(5)))
+        << pane_->screen();
+    // (The shell went on with the command line at the stop, so the run's
+    // status is not printed again.)
+    pane_->key("Space");
+    ASSERT_TRUE(pane_->waitFor("Turns sound off (-) or on (+)"));
+    expectTerminalRestored(*pane_);
+}
+
 TEST_F(TerminalEndToEnd, CtrlCEndsTheRunWithStatus130)
 {
     run(" /H");
