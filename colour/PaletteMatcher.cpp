@@ -27,6 +27,11 @@ static_assert(sizeof(PaletteEntry) == 5, "a palette entry is 5 bytes");
 //   keeping each colour once by its lowest index (a later duplicate is never
 //   the answer, as above), and each query picks the one nearest the head.
 //   Distance 0 is the exact match, which is never a tie.
+// - Kept across loads. Since those nearest entries follow from the palette's
+//   colours alone, the answers found for one palette serve every later
+//   matcher loaded with the same colours (the next picture of a run, or a
+//   palette file equal to an internal palette); each matcher keeps its own
+//   list and history, which alone pick among ties.
 
 namespace {
 
@@ -34,12 +39,38 @@ constexpr uint32_t KeyCount = 1u << 18; ///< three 6-bit channels
 constexpr uint32_t ScanBlock = 16;      ///< entries `scan` measures at a time
 
 // An answer: Exact with index + 1 for the key's own colour (no move); index + 1
-// for a single nearest entry; or Tied with the offset of its group in ties_.
+// for a single nearest entry; or Tied with the offset of its group in Answers::ties.
 constexpr uint32_t Exact = 1u << 31;
 constexpr uint32_t Tied = 1u << 30;
 constexpr uint32_t ValueMask = Tied - 1;
 
+/// Answers of palettes used lately, most recent first: a run of pictures
+/// comes back to the same palette, and each table takes 1 MiB and more.
+constexpr size_t KeptPalettes = 4;
+
 } // namespace
+
+/// What a query finds for one palette, whatever the history of the list.
+struct PaletteMatcher::Answers {
+    uint16_t count = 0;                 ///< colours of the palette
+    uint32_t capacity = 0;              ///< count rounded up to whole blocks of `scan`
+    std::unique_ptr<uint8_t[]> colours; ///< the palette bytes, to recognise it
+    std::unique_ptr<uint8_t[]> planes;  ///< capacity greens, reds, then blues
+    /// Per key (green << 12 | red << 6 | blue): 0 until the key is first
+    /// asked for, then what `scan` found.
+    std::unique_ptr<uint32_t[]> byKey;
+    /// Groups of equally near entries, each a count, then the palette
+    /// indices in ascending order.
+    std::unique_ptr<uint16_t[]> ties;
+    uint32_t tiesUsed = 0;
+    uint32_t tiesCapacity = 0;
+};
+
+std::shared_ptr<PaletteMatcher::Answers>* PaletteMatcher::keptAnswers()
+{
+    static std::shared_ptr<Answers> kept[KeptPalettes];
+    return kept;
+}
 
 template <typename T> std::unique_ptr<T[]> PaletteMatcher::allocateArray(size_t count)
 {
@@ -49,34 +80,64 @@ template <typename T> std::unique_ptr<T[]> PaletteMatcher::allocateArray(size_t 
     return array;
 }
 
+std::shared_ptr<PaletteMatcher::Answers> PaletteMatcher::answersFor(const uint8_t* palette,
+                                                                    uint16_t count)
+{
+    std::shared_ptr<Answers>* kept = keptAnswers();
+    const size_t bytes = 3 * size_t(count);
+    for (size_t i = 0; i < KeptPalettes && kept[i]; ++i) {
+        if (kept[i]->count != count || std::memcmp(kept[i]->colours.get(), palette, bytes) != 0)
+            continue;
+        std::shared_ptr<Answers> found = kept[i];
+        std::move_backward(kept, kept + i, kept + i + 1);
+        kept[0] = found;
+        return found;
+    }
+    auto answers = std::make_shared<Answers>();
+    answers->count = count;
+    answers->capacity = (count + ScanBlock - 1) / ScanBlock * ScanBlock;
+    answers->colours = allocateArray<uint8_t>(bytes);
+    std::memcpy(answers->colours.get(), palette, bytes);
+    // NOTE: 255 in every channel pads the last block of `scan`. Keys reach
+    // 63 at most, so no byte lies farther from one: the padding is never
+    // nearer than an entry.
+    answers->planes = allocateArray<uint8_t>(3 * size_t(answers->capacity));
+    std::fill_n(answers->planes.get(), 3 * size_t(answers->capacity), uint8_t(255));
+    uint8_t* greens = answers->planes.get();
+    uint8_t* reds = greens + answers->capacity;
+    uint8_t* blues = reds + answers->capacity;
+    for (uint16_t i = 0; i < count; ++i) {
+        greens[i] = palette[3 * i];
+        reds[i] = palette[3 * i + 1];
+        blues[i] = palette[3 * i + 2];
+    }
+    answers->byKey = allocateArray<uint32_t>(KeyCount);
+    std::move_backward(kept, kept + KeptPalettes - 1, kept + KeptPalettes);
+    kept[0] = answers;
+    return answers;
+}
+
 void PaletteMatcher::load(const uint8_t* palette, uint16_t count)
 {
-    // NOTE: every step leaves the tables true to the list, so that a failed
-    // allocation part of the way through leaves a matcher of fewer entries.
+    // NOTE: the answers take effect once every entry is in the list; until
+    // then (a failed allocation part of the way through) the matcher answers
+    // as an empty one.
     clearList();
+    answers_.reset();
     entries_ = 0;
     moves_ = 0;
-    tiesUsed_ = 0;
-    if (answersUsed_) {
-        std::memset(answers_.get(), 0, KeyCount * sizeof answers_[0]);
-        answersUsed_ = false;
-    }
+    colorCount_ = 0;
+    if (count == 0)
+        return;
+    std::shared_ptr<Answers> answers = answersFor(palette, count);
     if (count > capacity_) {
-        const uint32_t capacity = (count + ScanBlock - 1) / ScanBlock * ScanBlock;
+        const uint32_t capacity = answers->capacity;
         capacity_ = 0;
         slots_ = allocateArray<Slot>(capacity);
-        planes_ = allocateArray<uint8_t>(3 * capacity);
         distances_ = allocateArray<uint16_t>(capacity);
         candidates_ = allocateArray<uint16_t>(capacity);
         capacity_ = capacity;
     }
-    // NOTE: 255 in every channel pads the last block of `scan`. Keys reach
-    // 63 at most, so no byte lies farther from one: the padding is never
-    // nearer than an entry.
-    std::fill_n(planes_.get(), 3 * size_t(capacity_), uint8_t(255));
-    uint8_t* greens = planes_.get();
-    uint8_t* reds = greens + capacity_;
-    uint8_t* blues = reds + capacity_;
     for (uint16_t i = 0; i < count; ++i) {
         scratch_.green = palette[3 * i];
         scratch_.red = palette[3 * i + 1];
@@ -85,12 +146,10 @@ void PaletteMatcher::load(const uint8_t* palette, uint16_t count)
         scratch_.indexHigh = uint8_t(i >> 8);
         slots_[i].node = append(reinterpret_cast<const uint8_t*>(&scratch_), sizeof scratch_);
         slots_[i].moved = 0;
-        greens[i] = scratch_.green;
-        reds[i] = scratch_.red;
-        blues[i] = scratch_.blue;
-        entries_ = uint16_t(i + 1);
     }
+    entries_ = count;
     colorCount_ = count;
+    answers_ = std::move(answers);
 }
 
 uint8_t PaletteMatcher::nearest24(uint8_t green, uint8_t red, uint8_t blue)
@@ -108,7 +167,7 @@ uint8_t PaletteMatcher::nearest15(uint16_t colour)
 
 uint8_t PaletteMatcher::nearest(const uint8_t key[3])
 {
-    if (entries_ == 0) {
+    if (entries_ == 0 || !answers_) {
         // NOTE: an empty matcher answers 0, the index the scan starts from.
         setCurrent(nullptr);
         return 0;
@@ -117,7 +176,7 @@ uint8_t PaletteMatcher::nearest(const uint8_t key[3])
     uint16_t index = 0;
     if (answer & Tied) {
         // The entry nearest the head: the latest moved, else the lowest index.
-        const uint16_t* group = ties_.get() + (answer & ValueMask);
+        const uint16_t* group = answers_->ties.get() + (answer & ValueMask);
         index = group[1];
         for (uint32_t k = 2; k <= group[0]; ++k) {
             if (slots_[group[k]].moved > slots_[index].moved)
@@ -137,13 +196,9 @@ uint8_t PaletteMatcher::nearest(const uint8_t key[3])
 
 uint32_t PaletteMatcher::answerFor(const uint8_t key[3])
 {
-    if (!answers_)
-        answers_ = allocateArray<uint32_t>(KeyCount);
-    uint32_t& answer = answers_[uint32_t(key[0]) << 12 | uint32_t(key[1]) << 6 | key[2]];
-    if (answer == 0) {
+    uint32_t& answer = answers_->byKey[uint32_t(key[0]) << 12 | uint32_t(key[1]) << 6 | key[2]];
+    if (answer == 0)
         answer = scan(key);
-        answersUsed_ = true;
-    }
     return answer;
 }
 
@@ -152,9 +207,9 @@ uint32_t PaletteMatcher::scan(const uint8_t key[3])
     // NOTE: the loops go by blocks of a fixed length, with no early exit, so
     // that the compiler measures several entries at once. The padding after
     // the last entry is never nearer than an entry (see load).
-    const uint8_t* greens = planes_.get();
-    const uint8_t* reds = greens + capacity_;
-    const uint8_t* blues = reds + capacity_;
+    const uint8_t* greens = answers_->planes.get();
+    const uint8_t* reds = greens + answers_->capacity;
+    const uint8_t* blues = reds + answers_->capacity;
     const int green = key[0], red = key[1], blue = key[2];
     uint16_t* distances = distances_.get();
     uint16_t nearest[ScanBlock]; // the smallest distance in each column of blocks
@@ -198,20 +253,21 @@ uint32_t PaletteMatcher::scan(const uint8_t key[3])
 
 uint32_t PaletteMatcher::keepTies(uint32_t count)
 {
-    const uint32_t needed = tiesUsed_ + 1 + count;
+    Answers& answers = *answers_;
+    const uint32_t needed = answers.tiesUsed + 1 + count;
     if (needed > ValueMask)
         allocationFailed();
-    if (needed > tiesCapacity_) {
-        const uint32_t capacity = std::max({needed, 2 * tiesCapacity_, 4096u});
+    if (needed > answers.tiesCapacity) {
+        const uint32_t capacity = std::max({needed, 2 * answers.tiesCapacity, 4096u});
         std::unique_ptr<uint16_t[]> grown = allocateArray<uint16_t>(capacity);
-        if (tiesUsed_ != 0)
-            std::memcpy(grown.get(), ties_.get(), tiesUsed_ * sizeof ties_[0]);
-        ties_ = std::move(grown);
-        tiesCapacity_ = capacity;
+        if (answers.tiesUsed != 0)
+            std::memcpy(grown.get(), answers.ties.get(), answers.tiesUsed * sizeof grown[0]);
+        answers.ties = std::move(grown);
+        answers.tiesCapacity = capacity;
     }
-    const uint32_t offset = tiesUsed_;
-    ties_[offset] = uint16_t(count);
-    std::memcpy(&ties_[offset + 1], candidates_.get(), count * sizeof candidates_[0]);
-    tiesUsed_ = needed;
+    const uint32_t offset = answers.tiesUsed;
+    answers.ties[offset] = uint16_t(count);
+    std::memcpy(&answers.ties[offset + 1], candidates_.get(), count * sizeof candidates_[0]);
+    answers.tiesUsed = needed;
     return offset;
 }

@@ -50,31 +50,27 @@ private:
         /// since `load`; 0 when it never moved.
         uint64_t moved = 0;
     };
+    struct Answers;
 
     uint8_t nearest(const uint8_t key[3]);
     uint32_t answerFor(const uint8_t key[3]);
     uint32_t scan(const uint8_t key[3]);
     uint32_t keepTies(uint32_t count);
+    std::shared_ptr<Answers> answersFor(const uint8_t* palette, uint16_t count);
+    static std::shared_ptr<Answers>* keptAnswers();
     template <typename T> std::unique_ptr<T[]> allocateArray(size_t count);
 
     uint16_t colorCount_ = 0;
     PaletteEntry scratch_;
 
-    uint16_t entries_ = 0;              ///< entries in the list: colorCount_ once `load` is done
-    uint32_t capacity_ = 0;             ///< entries the arrays below have room for
-    std::unique_ptr<Slot[]> slots_;     ///< by palette index
-    std::unique_ptr<uint8_t[]> planes_; ///< capacity_ greens, reds, then blues
+    uint16_t entries_ = 0;          ///< entries in the list: colorCount_ once `load` is done
+    uint32_t capacity_ = 0;         ///< entries the arrays below have room for
+    std::unique_ptr<Slot[]> slots_; ///< by palette index
     std::unique_ptr<uint16_t[]> distances_;  ///< work space of `scan`
     std::unique_ptr<uint16_t[]> candidates_; ///< work space of `scan`
     uint64_t moves_ = 0;                     ///< moves to the head since `load`
 
-    /// Per key (green << 12 | red << 6 | blue): 0 until the key is first
-    /// asked for, then what `scan` found. Allocated by the first query.
-    std::unique_ptr<uint32_t[]> answers_;
-    bool answersUsed_ = false; ///< answers_ holds answers of this load
-    /// Groups of equally near entries, each a count, then the palette
-    /// indices in ascending order.
-    std::unique_ptr<uint16_t[]> ties_;
-    uint32_t tiesUsed_ = 0;
-    uint32_t tiesCapacity_ = 0;
+    /// The nearest entries of each key for the loaded palette, shared with
+    /// every matcher loaded with the same colours; null until `load` is done.
+    std::shared_ptr<Answers> answers_;
 };

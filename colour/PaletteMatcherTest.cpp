@@ -199,15 +199,19 @@ std::vector<uint8_t> randomPalette(std::mt19937& random, uint16_t count, bool br
     return bytes;
 }
 
-/// Loads `palette` into both matchers, then puts the same `queries` to both:
-/// 24-bit and 15-bit colours, at random, near palette colours or repeated.
-/// Fails at the first answer, list order or current node that differs.
+/// Loads `palette` into both matchers (unless `load` is false: they hold it
+/// already), then puts the same `queries` to both: 24-bit and 15-bit colours,
+/// at random, near palette colours or repeated. Fails at the first answer,
+/// list order or current node that differs.
 void compare(PaletteMatcher& matcher, ReferenceMatcher& reference,
-             const std::vector<uint8_t>& palette, std::mt19937& random, int queries)
+             const std::vector<uint8_t>& palette, std::mt19937& random, int queries,
+             bool load = true)
 {
     const auto count = uint16_t(palette.size() / 3);
-    matcher.load(palette.data(), count);
-    reference.load(palette.data(), count);
+    if (load) {
+        matcher.load(palette.data(), count);
+        reference.load(palette.data(), count);
+    }
     ASSERT_EQ(order(matcher), order(reference));
     ASSERT_EQ(matcher.colorCount(), count);
 
@@ -283,6 +287,43 @@ TEST(PaletteMatcher, AnswersAndOrdersAsAWalkOfTheListOnRandomPalettes)
         compare(matcher, reference, palette, random, 3000);
         if (HasFatalFailure())
             return;
+    }
+}
+
+TEST(PaletteMatcher, AnswersAndOrdersAsAWalkOfTheListOverRunsOfPictures)
+{
+    // Each picture of a run loads its own new matcher, and the answers found
+    // for a palette serve the later matchers of the same colours: a palette
+    // file equal to an internal palette (a copy in other memory), several
+    // palettes in turn, more of them than are kept, and two matchers of one
+    // palette alive at once.
+    std::mt19937 random(9012);
+    std::vector<std::vector<uint8_t>> palettes = {colourCube(), greyRamp()};
+    for (int i = 0; i < 4; ++i)
+        palettes.push_back(randomPalette(random, i % 2 ? 64 : 256, false));
+    for (int run = 0; run < 3; ++run) {
+        const size_t choices = run == 0 ? 1 : palettes.size();
+        for (int picture = 0; picture < 10; ++picture) {
+            const std::vector<uint8_t> colours = palettes[random() % choices];
+            SCOPED_TRACE("run " + std::to_string(run) + ", picture " + std::to_string(picture));
+            PaletteMatcher matcher;
+            ReferenceMatcher reference;
+            compare(matcher, reference, colours, random, 2000);
+            if (HasFatalFailure())
+                return;
+            if (picture % 3 == 0) {
+                // A second matcher of the same palette, while the first keeps
+                // its history.
+                PaletteMatcher other;
+                ReferenceMatcher otherReference;
+                compare(other, otherReference, colours, random, 1000);
+                if (HasFatalFailure())
+                    return;
+                compare(matcher, reference, colours, random, 1000, false);
+                if (HasFatalFailure())
+                    return;
+            }
+        }
     }
 }
 

@@ -30,6 +30,12 @@ bool writeRows(std::FILE* file, unsigned width, unsigned height, std::span<const
     if (setjmp(png_jmpbuf(write.png)))
         return false;
     png_init_io(write.png, file);
+    // NOTE: a fast zlib level and one fixed filter: the files stay lossless
+    // and a little larger, and most of the time of a snapshot run was zlib's
+    // search at the default level and libpng's trial of every filter. The
+    // Sub filter suits screens of flat areas and smooth gradients.
+    png_set_compression_level(write.png, 1);
+    png_set_filter(write.png, PNG_FILTER_TYPE_BASE, PNG_FILTER_SUB);
     png_set_IHDR(write.png, write.info, width, height, 8, PNG_COLOR_TYPE_RGB, PNG_INTERLACE_NONE,
                  PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
     png_write_info(write.png, write.info);
