@@ -59,6 +59,29 @@ uint8_t afterPicture(Run& run, TextConsole& console, const Options& options)
     return escape ? 0 : 1;
 }
 
+/// The bytes of a frame stream, read from the file in large blocks.
+class FrameStream {
+public:
+    explicit FrameStream(pc::DosFile* file) : file_(file) {}
+    /// The next byte, or EOF at the end of the file (or without one).
+    int next()
+    {
+        if (at_ == end_) {
+            at_ = 0;
+            end_ = file_ ? file_->read(buffer_, sizeof buffer_) : 0;
+            if (end_ == 0)
+                return EOF;
+        }
+        return buffer_[at_++];
+    }
+
+private:
+    pc::DosFile* file_;
+    uint8_t buffer_[65536];
+    size_t at_ = 0;
+    size_t end_ = 0;
+};
+
 /// Plays the frame stream behind the animation header; returns go on (1) or
 /// stop (0).
 uint8_t playAnimation(Run& run, const std::string& path, TextConsole& console,
@@ -83,12 +106,13 @@ uint8_t playAnimation(Run& run, const std::string& path, TextConsole& console,
     const int16_t originY = int16_t(uint16_t(video.height / 2) - uint16_t(pictureHeight / 2));
     // NOTE: the column is a 16-bit number, as in the frame stream; the pen
     // counts rows without bound, so that skips never wrap round to the top.
-    // Pixels are drawn only inside the animation's own rectangle and only
-    // where it lies on the screen. A width of 0 gives the stream no rows at
-    // all: it draws nothing.
+    // Pixels are drawn wherever the pen lands on the screen, also below the
+    // animation's height. A width of 0 gives the stream no rows at all: it
+    // draws nothing.
     uint16_t x = 0;
     uint64_t y = 0;
-    for (int code = stream ? stream->readByte() : EOF; code != EOF; code = stream->readByte()) {
+    FrameStream frames(stream);
+    for (int code = frames.next(); code != EOF; code = frames.next()) {
         if (code == native::EndOfFrame) {
             run.pc.viewer.frameDrawn();
             x = 0;
@@ -97,8 +121,8 @@ uint8_t playAnimation(Run& run, const std::string& path, TextConsole& console,
         }
         if (code != native::DrawPixel && code != native::SkipPixels)
             continue; // other codes are ignored
-        const int low = stream->readByte();
-        const int high = low == EOF ? EOF : stream->readByte();
+        const int low = frames.next();
+        const int high = low == EOF ? EOF : frames.next();
         if (high == EOF)
             break; // an operand cut short by the end of the file
         const auto operand = uint16_t(low | high << 8);
@@ -107,8 +131,7 @@ uint8_t playAnimation(Run& run, const std::string& path, TextConsole& console,
         if (code == native::DrawPixel) {
             const int64_t screenX = int64_t(originX) + x;
             const int64_t screenY = int64_t(originY) + int64_t(y);
-            if (y < pictureHeight && screenX >= 0 && screenX < video.width && screenY >= 0 &&
-                screenY < video.height)
+            if (screenX >= 0 && screenX < video.width && screenY >= 0 && screenY < video.height)
                 video.putPixel(uint16_t(screenX), uint16_t(screenY), operand);
             if (++x == pictureWidth) {
                 x = 0;

@@ -35,6 +35,7 @@ void Video::prepare(Image& image, const Options& options)
     currentBank_ = 0;
     bankOffset_ = 0;
     selectedBank_ = 255;
+    window_ = {};
     lineIndex_ = -1;
 
     if (colors == Depth8) {
@@ -192,6 +193,7 @@ void Video::selectBank(uint8_t bank)
         break;
     }
     selectedBank_ = bank;
+    window_ = pc_.window.graphicsWindow();
 }
 
 uint8_t Video::bankOf(uint16_t x, uint16_t y)
@@ -224,13 +226,18 @@ void Video::putPixel(uint16_t x, uint16_t y, uint16_t pixel)
 {
     if (x >= width || y >= height)
         return;
-    bankOf(x, y);
-    offsetOf(x, y);
-    selectBank(currentBank_);
-    const std::span<uint8_t> window = pc_.window.graphicsWindow();
+    const uint32_t position = uint32_t(width) * y + x;
+    currentBank_ = bankSize ? uint8_t(position / bankSize) : 0;
+    bankOffset_ = bankSize ? position % bankSize : 0;
+    // The window stays where it is until the bank changes: an animation
+    // draws mostly into the bank of its last pixel.
+    if (currentBank_ != selectedBank_ || window_.empty()) {
+        selectBank(currentBank_);
+        window_ = pc_.window.graphicsWindow();
+    }
     const size_t at = (size_t(bankOffset_) * 2) % 65536;
-    if (at + 1 >= window.size())
+    if (at + 1 >= window_.size())
         return;
-    window[at] = uint8_t(pixel);
-    window[at + 1] = uint8_t(pixel >> 8);
+    window_[at] = uint8_t(pixel);
+    window_[at + 1] = uint8_t(pixel >> 8);
 }

@@ -78,6 +78,7 @@ uint8_t Video::detectVesa()
 
 uint8_t Video::setMode()
 {
+    window_ = {};
     switch (adapterKind) {
     case Tseng4000HiColor:
         pc_.bios.setHiColorMode(uint8_t(biosMode));
@@ -100,6 +101,7 @@ void Video::leaveGraphics()
     line24_.pixels.reset();
     line8_.pixels.reset();
     lineCapacity_ = 0;
+    window_ = {};
     if (savedBiosMode != 0) {
         pc_.bios.setMode(uint8_t(savedBiosMode));
         savedBiosMode = 0;

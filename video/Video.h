@@ -8,6 +8,7 @@
 #include "text/ErrorReporter.h"
 
 #include <cstdint>
+#include <span>
 
 class Image;
 struct Options;
@@ -103,6 +104,8 @@ private:
     uint8_t currentBank_ = 0;
     uint32_t bankOffset_ = 0;
     uint8_t selectedBank_ = 255;
+    /// The graphics window over the selected bank; empty when not known.
+    std::span<uint8_t> window_;
     LineBuffer line15_;
     LineBuffer line24_;
     LineBuffer line8_;
