@@ -3,8 +3,32 @@
 // program-wide one-entry caches, palette entries to 15-bit pixels, and whole
 // 24-bit lines into an image's own depth.
 #include "image/Image.h"
+#include "image/PixelPacking.h"
 
 #include <algorithm>
+
+// NOTE: the packing loop is plain enough for the compiler to vectorise, but
+// only with byte shuffles that the x86-64 baseline lacks; GCC builds it once
+// for each of a few instruction sets and picks one when the program starts.
+// (Not under the sanitizers, whose run time does not meet such functions.)
+#if defined(__GNUC__) && !defined(__clang__) && defined(__x86_64__) &&                             \
+    !defined(__SANITIZE_ADDRESS__)
+#define QUARVIX_VECTOR_LOOP                                                                        \
+    __attribute__((target_clones("avx2", "ssse3", "default"), optimize("O3")))
+#else
+#define QUARVIX_VECTOR_LOOP
+#endif
+
+QUARVIX_VECTOR_LOOP void pack24To15(const uint8_t* __restrict in, uint8_t* __restrict out,
+                                    size_t count)
+{
+    for (size_t i = 0; i < count; ++i) {
+        const unsigned word =
+            unsigned(in[3 * i + 1] >> 3) << 10 | unsigned(in[3 * i] >> 3) << 5 | in[3 * i + 2] >> 3;
+        out[2 * i] = uint8_t(word);
+        out[2 * i + 1] = uint8_t(word >> 8);
+    }
+}
 
 uint8_t Image::nearestIndex24(const uint8_t* pixel)
 {
@@ -57,14 +81,7 @@ bool Image::convertLine24(const LineBuffer& line)
     } else if (depth_ == Depth15) {
         if (!line15_.pixels)
             return true;
-        const uint16_t count = std::min(line.count, width_);
-        uint8_t* out = line15_.pixels.get();
-        for (uint16_t i = 0; i < count; ++i, in += 3, out += 2) {
-            const unsigned word =
-                unsigned(in[1] >> 3) << 10 | unsigned(in[0] >> 3) << 5 | unsigned(in[2] >> 3);
-            out[0] = uint8_t(word);
-            out[1] = uint8_t(word >> 8);
-        }
+        pack24To15(in, line15_.pixels.get(), std::min(line.count, width_));
     }
     return true;
 }

@@ -3,6 +3,7 @@
 // writing them through the 64 KB window, one bank at a time.
 #include "driver/Options.h"
 #include "image/Image.h"
+#include "image/PixelPacking.h"
 #include "video/Video.h"
 
 #include <algorithm>
@@ -72,6 +73,19 @@ uint16_t Video::beginStore(LineBuffer& display, const LineBuffer& line)
     return line.pixels ? std::min(line.count, lineCapacity_) : 0;
 }
 
+Video::Columns Video::shownColumns(uint16_t count) const
+{
+    // The line being stored becomes line lineIndex + 1 (see writeLine).
+    const int32_t y = int32_t(originY_) + uint16_t(lineIndex_ + 1);
+    if (y < 0 || y >= int32_t(height))
+        return {0, 0};
+    const int32_t first = originX_ < 0 ? -int32_t(originX_) : 0;
+    const int32_t end = std::min(int32_t(count), int32_t(width) - int32_t(originX_));
+    if (end <= first)
+        return {0, 0};
+    return {uint16_t(first), uint16_t(end)};
+}
+
 uint8_t Video::storeLine15(const LineBuffer& line)
 {
     if (LineBuffer* display = displayLine()) {
@@ -79,7 +93,9 @@ uint8_t Video::storeLine15(const LineBuffer& line)
         const uint8_t* in = line.pixels.get();
         uint8_t* out = display->pixels.get();
         if (colors == Depth15) {
-            std::memcpy(out, in, size_t(count) * 2);
+            const Columns shown = shownColumns(count);
+            std::memcpy(out + 2 * size_t(shown.first), in + 2 * size_t(shown.first),
+                        size_t(shown.end - shown.first) * 2);
         } else {
             for (uint16_t i = 0; i < count; ++i)
                 out[i] = image_->nearestIndex15(uint16_t(in[2 * i] | in[2 * i + 1] << 8));
@@ -96,12 +112,9 @@ uint8_t Video::storeLine24(const LineBuffer& line)
         const uint8_t* in = line.pixels.get();
         uint8_t* out = display->pixels.get();
         if (colors == Depth15) {
-            // Bytes green, red, blue; each channel keeps its top five bits.
-            for (uint16_t i = 0; i < count; ++i, in += 3) {
-                const unsigned pixel = (in[1] >> 3) << 10 | (in[0] >> 3) << 5 | in[2] >> 3;
-                out[2 * i] = uint8_t(pixel);
-                out[2 * i + 1] = uint8_t(pixel >> 8);
-            }
+            const Columns shown = shownColumns(count);
+            pack24To15(in + 3 * size_t(shown.first), out + 2 * size_t(shown.first),
+                       shown.end - shown.first);
         } else {
             for (uint16_t i = 0; i < count; ++i, in += 3)
                 out[i] = image_->nearestIndex24(in);
@@ -117,10 +130,11 @@ uint8_t Video::storeLine8(const LineBuffer& line)
         const uint16_t count = beginStore(*display, line);
         const uint8_t* in = line.pixels.get();
         uint8_t* out = display->pixels.get();
+        const Columns shown = shownColumns(count);
         if (colors == Depth8) {
-            std::memcpy(out, in, count);
+            std::memcpy(out + shown.first, in + shown.first, shown.end - shown.first);
         } else if (image_->palette()) {
-            for (uint16_t i = 0; i < count; ++i) {
+            for (uint16_t i = shown.first; i < shown.end; ++i) {
                 const uint16_t pixel = image_->indexTo15(in[i]);
                 out[2 * i] = uint8_t(pixel);
                 out[2 * i + 1] = uint8_t(pixel >> 8);

@@ -204,6 +204,21 @@ TEST_F(BankedOutput, OversizedPicturesAreClippedToTheScreen)
     }
     for (size_t at = 320 * 200 * 2; at < pc::SvgaBoard::MemorySize; ++at)
         ASSERT_EQ(memory(at), 0) << "nothing beyond the screen, at " << at;
+
+    // The same in 320 x 200 x 256, palette indices copied as they come.
+    open(9, 330, 210);
+    for (unsigned row = 0; row < 210; ++row)
+        writeLine([row](uint16_t column) { return (row * 7 + column) % 251; });
+    for (unsigned y = 0; y < 200; ++y) {
+        for (unsigned x = 0; x < 320; ++x) {
+            if (memory(y * 320 + x) != ((y + 5) * 7 + x + 5) % 251) {
+                ADD_FAILURE() << "screen " << x << "," << y << " in 256 colours";
+                return;
+            }
+        }
+    }
+    for (size_t at = 320 * 200; at < pc::SvgaBoard::MemorySize; ++at)
+        ASSERT_EQ(memory(at), 0) << "nothing beyond the screen, at " << at;
 }
 
 TEST_F(BankedOutput, PutPixelOutsideTheScreenDrawsNothing)

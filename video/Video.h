@@ -95,6 +95,15 @@ public:
 private:
     /// The display line of the mode's depth (null when there is none).
     LineBuffer* displayLine();
+    /// The columns of a stored line that `writeLine` puts on the screen.
+    struct Columns {
+        uint16_t first;
+        uint16_t end;
+    };
+    /// Of a line of `count` pixels about to be stored: where colours are
+    /// matched (their history decides ties) every pixel is converted, else
+    /// only these columns; none when the line lies above or below the screen.
+    Columns shownColumns(uint16_t count) const;
     /// The shared first steps of the store operations: count and pen; the
     /// number of pixels that fit the display line.
     uint16_t beginStore(LineBuffer& display, const LineBuffer& line);

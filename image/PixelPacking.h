@@ -1,0 +1,11 @@
+// image/PixelPacking.h
+// Whole lines of 24-bit pixels packed into 15-bit pixels.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+
+/// Packs `count` 24-bit pixels (bytes green, red, blue) into 15-bit pixels,
+/// little-endian words with the top five bits of red in bits 10-14, green in
+/// 5-9 and blue in 0-4, bit 15 clear. `in` and `out` must not overlap.
+void pack24To15(const uint8_t* in, uint8_t* out, size_t count);
