@@ -6,6 +6,8 @@
 #include "driver/Options.h"
 #include "image/NativeFormat.h"
 
+#include <algorithm>
+
 namespace {
 
 /// Run-length encodes `width` pixels of `PixelBytes` bytes each (1, or 2 for
@@ -15,48 +17,55 @@ namespace {
 template <size_t PixelBytes>
 bool encodeLine(pc::DosFile& file, const uint8_t* pixels, uint16_t width)
 {
+    // NOTE: photographs change colour at almost every pixel, so a test per
+    // pixel of "does the run go on?" is a branch the processor cannot
+    // foresee. Instead every pixel writes the record of its run where the
+    // next record goes, and the position moves on only where the run ends
+    // (a different pixel follows, the line ends, or the count reaches 255).
     constexpr size_t RecordBytes = 1 + PixelBytes;
-    uint8_t buffer[8192];
+    constexpr size_t Chunk = 2048; // pixels encoded between checks of the buffer
+    uint8_t buffer[Chunk * RecordBytes * 2];
     size_t used = 0;
     bool ok = true;
-    auto valueAt = [](const uint8_t* p) -> unsigned {
+    auto valueAt = [pixels](size_t i) -> unsigned {
         if constexpr (PixelBytes == 1)
-            return p[0];
+            return pixels[i];
         else
-            return unsigned(p[0]) | unsigned(p[1]) << 8;
-    };
-    auto emit = [&](unsigned count, unsigned value) {
-        if (used + RecordBytes > sizeof buffer) {
-            ok = ok && file.write(buffer, used);
-            used = 0;
-        }
-        buffer[used] = uint8_t(count);
-        buffer[used + 1] = uint8_t(value);
-        if constexpr (PixelBytes == 2)
-            buffer[used + 2] = uint8_t(value >> 8);
-        used += RecordBytes;
+            return unsigned(pixels[2 * i]) | unsigned(pixels[2 * i + 1]) << 8;
     };
 
     unsigned count = 0;
-    unsigned value = 0;
-    for (uint16_t i = 0; i < width; ++i, pixels += PixelBytes) {
-        const unsigned pixel = valueAt(pixels);
-        if (count == 0) {
-            value = pixel;
-            count = 1;
-        } else if (pixel == value) {
-            if (++count == native::LongestRun) {
-                emit(count, value);
-                count = 0;
-            }
-        } else {
-            emit(count, value);
-            value = pixel;
-            count = 1;
+    for (size_t start = 0; start < width; start += Chunk) {
+        if (used + Chunk * RecordBytes > sizeof buffer) {
+            ok = ok && file.write(buffer, used);
+            used = 0;
         }
+        const size_t end = std::min<size_t>(width, start + Chunk);
+        // The last pixel of the line has no successor: it ends its run.
+        const size_t last = end == width ? end - 1 : end;
+        uint8_t* out = buffer + used;
+        for (size_t i = start; i < last; ++i) {
+            const unsigned value = valueAt(i);
+            ++count;
+            out[0] = uint8_t(count);
+            out[1] = uint8_t(value);
+            if constexpr (PixelBytes == 2)
+                out[2] = uint8_t(value >> 8);
+            const bool ends = (value != valueAt(i + 1)) | (count == native::LongestRun);
+            out += ends ? RecordBytes : 0;
+            count = ends ? 0 : count;
+        }
+        if (last != end) {
+            const unsigned value = valueAt(last);
+            out[0] = uint8_t(count + 1);
+            out[1] = uint8_t(value);
+            if constexpr (PixelBytes == 2)
+                out[2] = uint8_t(value >> 8);
+            out += RecordBytes;
+            count = 0;
+        }
+        used = size_t(out - buffer);
     }
-    if (count > 0)
-        emit(count, value);
     if (used != 0)
         ok = ok && file.write(buffer, used);
     return ok;

@@ -12,6 +12,7 @@
 
 #include <cstring>
 #include <filesystem>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -151,6 +152,60 @@ TEST_F(NativeWriter, EveryEncodingReadsBackAsWritten)
         EXPECT_EQ(readBack(1), lines8);
         write(700, Depth15, compression, lines15);
         EXPECT_EQ(readBack(2), lines15);
+    }
+}
+
+/// The run-length rule pixel by pixel, as the format states it.
+std::string referenceRecords(const std::string& line, size_t pixelBytes)
+{
+    std::string records;
+    std::string value;
+    unsigned count = 0;
+    for (size_t at = 0; at < line.size(); at += pixelBytes) {
+        const std::string pixel = line.substr(at, pixelBytes);
+        if (count == 0) {
+            value = pixel;
+            count = 1;
+        } else if (pixel == value) {
+            if (++count == 255) {
+                records += char(count) + value;
+                count = 0;
+            }
+        } else {
+            records += char(count) + value;
+            value = pixel;
+            count = 1;
+        }
+    }
+    if (count > 0)
+        records += char(count) + value;
+    return records;
+}
+
+TEST_F(NativeWriter, RunLengthRecordsMatchTheRuleOnRandomLines)
+{
+    // Runs of every length around the longest record, at random places, also
+    // across the encoder's blocks of 2048 pixels and at the ends of lines.
+    std::mt19937 random(4321);
+    const uint16_t widths[] = {1, 2, 3, 255, 256, 2047, 2048, 2049, 4097, 65535};
+    for (const ColorDepth depth : {Depth8, Depth15}) {
+        const size_t pixelBytes = depth == Depth8 ? 1 : 2;
+        for (const uint16_t width : widths) {
+            SCOPED_TRACE(std::to_string(width) + " pixels of " + std::to_string(pixelBytes));
+            std::string line;
+            while (line.size() < width * pixelBytes) {
+                const unsigned lengths[] = {1, 1, 1, 2, 3, 254, 255, 256, 510, 511};
+                const unsigned length = lengths[random() % 10];
+                const auto word = uint16_t(random() % 3 == 0 ? random() % 4 : random());
+                const std::string pixel = depth == Depth8 ? std::string(1, char(word)) : le16(word);
+                for (unsigned i = 0; i < length && line.size() < width * pixelBytes; ++i)
+                    line += pixel;
+            }
+            const std::string file = write(width, depth, 1, {line});
+            const size_t start = 13 + (depth == Depth8 ? 768 : 0);
+            ASSERT_GE(file.size(), start);
+            EXPECT_EQ(file.substr(start), referenceRecords(line, pixelBytes));
+        }
     }
 }
 
