@@ -2,6 +2,7 @@
 // Terminal pictures: choice, fitting, half blocks and libchafa output.
 #include "host/Picture.h"
 
+#include "host/LoadedLibraries.h"
 #include "host/Tty.h"
 
 #include <sys/ioctl.h>
@@ -69,17 +70,10 @@ void average(std::span<const uint8_t> rgb, unsigned width, unsigned x0, unsigned
 
 } // namespace
 
-#ifdef QUARVIX_HAVE_CHAFA
 bool haveChafa()
 {
-    return true;
+    return chafaLoaded();
 }
-#else
-bool haveChafa()
-{
-    return false;
-}
-#endif
 
 PictureOutput choosePictureOutput(PixelKind setting, const Environment& environment)
 {
@@ -87,44 +81,47 @@ PictureOutput choosePictureOutput(PixelKind setting, const Environment& environm
     bool kitty = false;
     bool sixel = false;
 #ifdef QUARVIX_HAVE_CHAFA
-    // chafa decides from the environment alone.
-    std::vector<std::string> entries;
-    if (environment) {
-        for (const char* name :
-             {"TERM", "COLORTERM", "TERM_PROGRAM", "VTE_VERSION", "KITTY_WINDOW_ID", "WT_SESSION",
-              "TMUX", "MLTERM", "KONSOLE_VERSION", "WEZTERM_EXECUTABLE"})
-            if (const char* value = environment(name))
-                entries.push_back(std::string(name) + "=" + value);
-    }
-    std::vector<gchar*> envp;
-    for (std::string& entry : entries)
-        envp.push_back(entry.data());
-    envp.push_back(nullptr);
-    gchar** ownEnvironment = environment ? nullptr : g_get_environ();
-    ChafaTermInfo* info = chafa_term_db_detect(chafa_term_db_get_default(),
-                                               environment ? envp.data() : ownEnvironment);
-    if (chafa_term_info_have_seq(info, CHAFA_TERM_SEQ_SET_COLOR_FGBG_DIRECT))
-        output.colours = TerminalColours::TrueColour;
-    else if (chafa_term_info_have_seq(info, CHAFA_TERM_SEQ_SET_COLOR_FGBG_256))
-        output.colours = TerminalColours::Colours240;
-    else
-        output.colours = TerminalColours::Colours16;
-    kitty = chafa_term_info_have_seq(info, CHAFA_TERM_SEQ_BEGIN_KITTY_IMMEDIATE_IMAGE_V1);
-    sixel = chafa_term_info_have_seq(info, CHAFA_TERM_SEQ_BEGIN_SIXELS);
-    chafa_term_info_unref(info);
-    g_strfreev(ownEnvironment);
-#else
-    const Environment get =
-        environment ? environment : [](const char* name) { return std::getenv(name); };
-    const std::string colourTerm = get("COLORTERM") ? get("COLORTERM") : "";
-    const std::string term = get("TERM") ? get("TERM") : "";
-    if (colourTerm == "truecolor" || colourTerm == "24bit")
-        output.colours = TerminalColours::TrueColour;
-    else if (term.find("256") != std::string::npos)
-        output.colours = TerminalColours::Colours240;
-    else
-        output.colours = TerminalColours::Colours16;
+    if (haveChafa()) {
+        // chafa decides from the environment alone.
+        std::vector<std::string> entries;
+        if (environment) {
+            for (const char* name :
+                 {"TERM", "COLORTERM", "TERM_PROGRAM", "VTE_VERSION", "KITTY_WINDOW_ID",
+                  "WT_SESSION", "TMUX", "MLTERM", "KONSOLE_VERSION", "WEZTERM_EXECUTABLE"})
+                if (const char* value = environment(name))
+                    entries.push_back(std::string(name) + "=" + value);
+        }
+        std::vector<gchar*> envp;
+        for (std::string& entry : entries)
+            envp.push_back(entry.data());
+        envp.push_back(nullptr);
+        gchar** ownEnvironment = environment ? nullptr : g_get_environ();
+        ChafaTermInfo* info = chafa_term_db_detect(chafa_term_db_get_default(),
+                                                   environment ? envp.data() : ownEnvironment);
+        if (chafa_term_info_have_seq(info, CHAFA_TERM_SEQ_SET_COLOR_FGBG_DIRECT))
+            output.colours = TerminalColours::TrueColour;
+        else if (chafa_term_info_have_seq(info, CHAFA_TERM_SEQ_SET_COLOR_FGBG_256))
+            output.colours = TerminalColours::Colours240;
+        else
+            output.colours = TerminalColours::Colours16;
+        kitty = chafa_term_info_have_seq(info, CHAFA_TERM_SEQ_BEGIN_KITTY_IMMEDIATE_IMAGE_V1);
+        sixel = chafa_term_info_have_seq(info, CHAFA_TERM_SEQ_BEGIN_SIXELS);
+        chafa_term_info_unref(info);
+        g_strfreev(ownEnvironment);
+    } else
 #endif
+    {
+        const Environment get =
+            environment ? environment : [](const char* name) { return std::getenv(name); };
+        const std::string colourTerm = get("COLORTERM") ? get("COLORTERM") : "";
+        const std::string term = get("TERM") ? get("TERM") : "";
+        if (colourTerm == "truecolor" || colourTerm == "24bit")
+            output.colours = TerminalColours::TrueColour;
+        else if (term.find("256") != std::string::npos)
+            output.colours = TerminalColours::Colours240;
+        else
+            output.colours = TerminalColours::Colours16;
+    }
     switch (setting) {
     case PixelKind::Auto:
         output.pixels = !haveChafa() ? PixelKind::HalfBlocks
@@ -233,8 +230,9 @@ std::string renderWithChafa(std::span<const uint8_t> rgb, unsigned width, unsign
                             const PictureOutput& output)
 {
 #ifdef QUARVIX_HAVE_CHAFA
-    if (output.pixels == PixelKind::HalfBlocks || output.pixels == PixelKind::Auto || width == 0 ||
-        height == 0 || rgb.size() < size_t(width) * height * 3)
+    if (!haveChafa() || output.pixels == PixelKind::HalfBlocks ||
+        output.pixels == PixelKind::Auto || width == 0 || height == 0 ||
+        rgb.size() < size_t(width) * height * 3)
         return {};
     ChafaSymbolMap* symbols = chafa_symbol_map_new();
     chafa_symbol_map_add_by_tags(
