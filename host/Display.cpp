@@ -5,7 +5,10 @@
 #include "host/Transcript.h"
 #include "host/Tty.h"
 
+#include <algorithm>
+#include <exception>
 #include <unistd.h>
+#include <vector>
 
 namespace host {
 
@@ -46,6 +49,18 @@ void TerminalDisplay::keyboardPolled(pc::Machine& machine)
 
 void TerminalDisplay::keyboardWait(pc::Machine& machine)
 {
+    // Ctrl-C ends the process from inside the wait, so the program never
+    // blanks its prompt: the final screen does that, as the key would have.
+    struct PromptEraser {
+        TerminalDisplay& display;
+        int row;
+        int unwinding = std::uncaught_exceptions();
+        ~PromptEraser()
+        {
+            if (std::uncaught_exceptions() > unwinding)
+                display.interruptedRow_ = row;
+        }
+    } eraser{*this, machine.board().mode().graphics ? -1 : int(machine.cursorRow())};
     // A wait that a stop and continue ended is taken up again once the
     // screen is drawn anew.
     for (;;) {
@@ -84,7 +99,16 @@ void TerminalDisplay::displayModeChanged(pc::Machine&)
 
 void TerminalDisplay::finish(pc::Machine& machine)
 {
-    renderer_.finish(machine.colourTextBytes(), machine.cursorColumn(), machine.cursorRow(), out_);
+    const std::span<const uint8_t> cells = machine.colourTextBytes();
+    const size_t rowBytes = size_t(machine.columns()) * 2;
+    const size_t start = size_t(interruptedRow_) * rowBytes;
+    if (interruptedRow_ >= 0 && start + rowBytes <= cells.size()) {
+        std::vector<uint8_t> screen(cells.begin(), cells.end());
+        std::fill_n(screen.begin() + std::ptrdiff_t(start), rowBytes, uint8_t(0));
+        renderer_.finish(screen, 0, uint8_t(interruptedRow_), out_);
+    } else {
+        renderer_.finish(cells, machine.cursorColumn(), machine.cursorRow(), out_);
+    }
     flush();
 }
 

@@ -22,7 +22,8 @@ public:
 /// The colour text screen drawn inline on the terminal on standard output.
 /// Presents at most every PresentIntervalMs while the program polls the
 /// keyboard, fully whenever it waits for a key, before every scroll and at
-/// the end.
+/// the end. A wait that Ctrl-C ends leaves the row at the cursor (the
+/// paging prompt) blank on the final screen.
 class TerminalDisplay final : public Display {
 public:
     static constexpr int PresentIntervalMs = 40;
@@ -51,6 +52,7 @@ private:
     std::string out_;
     std::chrono::steady_clock::time_point lastPresent_;
     unsigned resumes_ = 0;
+    int interruptedRow_ = -1; ///< the text row a wait ended by Ctrl-C left its prompt on
 };
 
 /// The colour text screen as plain text on standard output: every row that

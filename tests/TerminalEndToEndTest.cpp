@@ -193,12 +193,14 @@ TEST_F(TerminalEndToEnd, CtrlZSuspendsAndFgDrawsTheScreenAgain)
     expectTerminalRestored(*pane_);
 }
 
-TEST_F(TerminalEndToEnd, CtrlCEndsTheRunWithStatus130)
+TEST_F(TerminalEndToEnd, CtrlCAtThePromptEndsTheRunWithStatus130AndTakesThePromptAway)
 {
     run(" /H");
     ASSERT_TRUE(pane_->waitFor("Press [anykey] to continue..."));
     pane_->key("C-c");
     ASSERT_TRUE(pane_->waitFor("status=130"));
+    const std::string screen = pane_->screen();
+    EXPECT_EQ(screen.find("Press [anykey]"), std::string::npos) << screen;
     expectTerminalRestored(*pane_);
 }
 
