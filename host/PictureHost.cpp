@@ -301,9 +301,15 @@ void PictureHost::frameDrawn(pc::Machine& machine)
     // Keys pressed meanwhile stay queued for the wait after the animation.
     if (windowOpen())
         window_->pollEvents([&](uint8_t key) { machine.typeKey(key); });
-    std::this_thread::sleep_until(nextFrame_);
+    const Clock::time_point now = setup_.clock ? setup_.clock() : Clock::now();
+    if (now >= nextFrame_ + FrameInterval)
+        nextFrame_ = now; // the first frame, or one far behind: no rush to catch up
+    else if (setup_.sleepUntil)
+        setup_.sleepUntil(nextFrame_);
+    else
+        std::this_thread::sleep_until(nextFrame_);
     present(machine);
-    nextFrame_ = Clock::now() + FrameInterval;
+    nextFrame_ += FrameInterval;
     if (inner_)
         inner_->frameDrawn(machine);
 }

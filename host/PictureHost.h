@@ -37,6 +37,10 @@ public:
         std::function<void()> bell; ///< the terminal bell when empty
         unsigned sixelWidth = 1000; ///< the largest sixel image the terminal shows
         unsigned sixelHeight = 1000;
+        /// The clock and the sleep that pace an animation's frames; the
+        /// steady clock and a real sleep when empty.
+        std::function<std::chrono::steady_clock::time_point()> clock;
+        std::function<void(std::chrono::steady_clock::time_point)> sleepUntil;
     };
 
     PictureHost(Setup setup, pc::MachineHost* inner);
@@ -52,7 +56,10 @@ public:
     void pictureStarted(pc::Machine& machine, std::string_view dosPath, unsigned place,
                         unsigned count) override;
     void pictureDrawn(pc::Machine& machine) override;
-    /// Shows each frame of an animation, 25 frames a second at most.
+    /// Shows each frame of an animation, 25 frames a second: each frame is
+    /// due one interval after the last one was due, so the time it takes to
+    /// draw and present a frame does not slow the animation down. A frame
+    /// that comes a whole interval late starts the count afresh.
     void frameDrawn(pc::Machine& machine) override;
 
     /// The run has ended: the terminal leaves graphics if it is still in

@@ -4,11 +4,14 @@
 #include "host/Picture.h"
 #include "host/PictureHost.h"
 #include "tests/support/HostFakes.h"
+#include "tests/support/ImageFiles.h"
 #include "tests/support/MachineFixture.h"
 #include "tests/support/PictureHostRun.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <chrono>
 #include <cstring>
 #include <map>
 
@@ -171,6 +174,50 @@ TEST(Picture, GraphicsAreShownInTheAlternateScreenWithTheTitle)
     const size_t picture = out.find("\xE2\x96\x80", first);
     EXPECT_LT(picture, second);
     EXPECT_NE(out.find("\xE2\x96\x80", second), std::string::npos);
+}
+
+TEST(Picture, AnimationFramesArePacedByDeadline)
+{
+    // Presenting a frame costs time of its own (here 10 ms, once 150 ms): the
+    // frames still come every 40 ms, and after the slow one the pace goes on
+    // from there rather than rushing to catch up.
+    using Clock = std::chrono::steady_clock;
+    using std::chrono::milliseconds;
+    TempDir dir;
+    std::string stream;
+    for (int frame = 0; frame < 6; ++frame)
+        stream += '\0' + testing_support::le16(0x7FFF) + '\2';
+    dir.write("BALL.ORX",
+              testing_support::orxHeader(100, 0, 4, 4, -1) + testing_support::le16(6) + stream);
+
+    const std::vector<milliseconds> costs = {milliseconds(10), milliseconds(10), milliseconds(150),
+                                             milliseconds(10), milliseconds(10), milliseconds(10)};
+    Clock::time_point now{};
+    std::vector<milliseconds> shown; // when each frame was presented
+    PictureHost::Setup setup;
+    setup.display = DisplayKind::Terminal;
+    setup.pictures = {PixelKind::HalfBlocks, TerminalColours::TrueColour};
+    setup.terminalFd = -1;
+    setup.enterAlternate = setup.leaveAlternate = [] {};
+    setup.clock = [&] { return now; };
+    setup.sleepUntil = [&](Clock::time_point until) { now = std::max(now, until); };
+    setup.terminalWriter = [&](std::string_view text) {
+        if (text.find("\xE2\x96\x80") == std::string_view::npos || shown.size() >= costs.size())
+            return;
+        shown.push_back(std::chrono::duration_cast<milliseconds>(now.time_since_epoch()));
+        now += costs[shown.size() - 1];
+    };
+    pc::MachineConfig config;
+    config.currentDirectory = dir.path();
+    ASSERT_EQ(
+        testing_support::runWithPictureHost(setup, config, {"BALL.ORX", "/PAUSE:-", "/SOUND:-"}),
+        0);
+    ASSERT_EQ(shown.size(), costs.size());
+    const std::vector<milliseconds> expected = {milliseconds(0),   milliseconds(40),
+                                                milliseconds(80),  milliseconds(230),
+                                                milliseconds(270), milliseconds(310)};
+    for (size_t frame = 0; frame < expected.size(); ++frame)
+        EXPECT_EQ((shown[frame] - shown[0]).count(), expected[frame].count()) << "frame " << frame;
 }
 
 TEST(Picture, NoTerminalOutputWithoutGraphics)
