@@ -64,6 +64,12 @@ void beginEntryMessage(TextConsole& console)
     console.writeStringAttr(0x8C, "Fatal Error: ");
 }
 
+/// True when the palette file given by /PALF can be opened for reading.
+bool paletteFileOpens(pc::Pc& pc, const std::string& name)
+{
+    return pc.dos.openFile(name, pc::OpenMode::Read) != nullptr;
+}
+
 } // namespace
 
 size_t countMatches(pc::Pc& pc, ErrorReporter& reporter, std::string_view fileSpec)
@@ -165,6 +171,17 @@ void quarvixMain(pc::Pc& pc, std::span<const std::string> arguments)
         pc.process.exit(1);
     }
     FileTable table = fillFileTable(pc, run.reporter, options.fileSpecs, count);
+
+    // NOTE: a palette file that cannot be read would give black pictures and
+    // conversions without a word; the run ends before the first of them.
+    if (!options.info && !options.paletteFile.empty() &&
+        !paletteFileOpens(pc, options.paletteFile)) {
+        beginEntryMessage(console);
+        console.writeStringAttr(0x07, "Could not open palette file ");
+        console.writeStringAttr(0x02, options.paletteFile);
+        console.writeStringAttr(0x07, "!\n");
+        pc.process.exit(1);
+    }
 
     if (options.info) {
         listAll(run, table, console, options);

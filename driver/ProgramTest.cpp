@@ -2,6 +2,7 @@
 // The entry's screens and exit statuses, and the table of matched files.
 #include "driver/Program.h"
 
+#include "tests/support/ImageFiles.h"
 #include "tests/support/MachineFixture.h"
 #include "tests/support/ScreenRows.h"
 
@@ -80,6 +81,41 @@ TEST(Program, AnUnmatchedSpecificationIsNamedUpperCased)
                 shown += machine.rowText(row).substr(row == MessageRow ? 11 : 0);
             EXPECT_NE(shown.find("matching " + c.shown + "!"), std::string::npos);
         }
+    }
+}
+
+TEST(Program, APaletteFileThatCannotBeOpenedEndsTheRunBeforeAnyPicture)
+{
+    TempDir dir;
+    dir.write("sky.tga", testing_support::targaHeader(1, 1, 24, 0x20) + "\x10\x20\x30");
+    dir.write("SHORT.PAL", "\x01\x02\x03");
+    std::filesystem::create_directory(dir.path() + "/dir.pal");
+    struct Case {
+        std::vector<std::string> arguments;
+        int status;
+        std::string named; ///< the file the message names; empty: no message
+    };
+    const Case cases[] = {
+        {{"SKY.TGA", "/MODE:5", "/PALF:none.pal"}, 1, "NONE.PAL"},
+        {{"SKY.TGA", "/CONV", "/COLORS:256", "/PALF:nowhere\\x.pal"}, 1, "NOWHERE\\X.PAL"},
+        {{"SKY.TGA", "/PALF:dir.pal"}, 1, "DIR.PAL"},
+        {{"SKY.TGA", "/MODE:5", "/PALF:short.pal", "/PAUSE:-"}, 0, ""},
+        {{"SKY.TGA", "/INFO", "/PALF:none.pal"}, 0, ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.arguments.back());
+        pc::Machine machine(inDirectory(dir));
+        machine.enableLog(true);
+        EXPECT_EQ(runQuarvix(machine, c.arguments), c.status);
+        if (c.named.empty())
+            continue;
+        expectRow(machine, MessageRow, 11,
+                  {{0x8C, "Fatal Error: "},
+                   {0x07, "Could not open palette file "},
+                   {0x02, c.named},
+                   {0x07, "!"}});
+        EXPECT_TRUE(machine.log().empty()) << "no mode was set: " << machine.log().front();
+        EXPECT_FALSE(std::filesystem::exists(dir.path() + "/SKY.ORX"));
     }
 }
 

@@ -160,6 +160,7 @@ TEST_F(ImageInfoScreen, OptionalLinesFollowThePictureAndTheMode)
     directory.write("ODD.ORX", orx(2, 2, 2, 1, -1, ""));
     directory.write("MOVE.ORX", orx(100, 0, 4, 4, -1, ""));
     directory.write("SUN.TGA", targa(3, 2));
+    directory.write("X.PAL", std::string(768, '\x20'));
     struct Case {
         std::vector<std::string> arguments;
         std::vector<std::pair<size_t, std::string>> rows; // row number, text
