@@ -10,6 +10,7 @@
 #include "text/Screens.h"
 #include "text/TextConsole.h"
 
+#include <new>
 #include <unordered_set>
 
 namespace {
@@ -130,11 +131,16 @@ FileTable fillFileTable(pc::Pc& pc, ErrorReporter& reporter, std::span<const std
     return table;
 }
 
-void quarvixMain(pc::Pc& pc, std::span<const std::string> arguments)
-{
-    Run run(pc);
+namespace {
 
-    TextConsole console(pc, run.reporter);
+/// Where the memory message points when a standard container or the host
+/// found no memory: no one place of the program.
+constexpr uint16_t AnyLine = 0;
+
+/// Steps 1 to 15 of the entry on the run's objects; ends the process.
+[[noreturn]] void runEntry(Run& run, TextConsole& console, std::span<const std::string> arguments)
+{
+    pc::Pc& pc = run.pc;
     Options options;
     parseCommandLine(options, arguments);
     console.init(ColorScreen);
@@ -193,4 +199,20 @@ void quarvixMain(pc::Pc& pc, std::span<const std::string> arguments)
         console.restoreScreen();
     }
     pc.process.exit(0);
+}
+
+} // namespace
+
+void quarvixMain(pc::Pc& pc, std::span<const std::string> arguments)
+{
+    Run run(pc);
+    TextConsole console(pc, run.reporter);
+    // NOTE: memory that a standard container (or the host behind the
+    // machine) cannot get ends the run like every failed allocation of the
+    // program's own: fatal error 203. The reporter itself needs no memory.
+    try {
+        runEntry(run, console, arguments);
+    } catch (const std::bad_alloc&) {
+        run.reporter.raise(FatalNoMemory, "MAIN", AnyLine);
+    }
 }

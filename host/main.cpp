@@ -6,15 +6,20 @@
 #include "host/DisplaySettings.h"
 #include "host/Frontend.h"
 #include "host/PictureHost.h"
+#include "host/Tty.h"
 #include "pc/Machine.h"
+#include "text/ErrorReporter.h"
 #include "text/Screens.h"
 
 #include <cstdio>
 #include <cstdlib>
+#include <new>
 #include <string>
 #include <vector>
 
-int main(int argc, char** argv)
+namespace {
+
+int runOnHost(int argc, char** argv)
 {
     std::vector<std::string> arguments(argv, argv + argc);
     Options asked;
@@ -43,4 +48,19 @@ int main(int argc, char** argv)
     pictures.finish(machine);
     frontend.finish(machine);
     return status;
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    // Memory that the host cannot get outside the program's run ends as the
+    // program's own failed allocations do, with the terminal put back.
+    try {
+        return runOnHost(argc, argv);
+    } catch (const std::bad_alloc&) {
+        host::tty::restore();
+        printFatalPlainly(FatalNoMemory, "MAIN", 0);
+        return FatalNoMemory;
+    }
 }

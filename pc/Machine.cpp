@@ -60,12 +60,6 @@ int Machine::runProgram(const std::function<void(Pc&)>& program)
     return 0;
 }
 
-void Machine::note(std::string line)
-{
-    if (logging_)
-        log_.push_back(std::move(line));
-}
-
 // --- keyboard ---------------------------------------------------------------
 
 void Machine::typeKeys(std::string_view keys)
@@ -197,7 +191,7 @@ void Machine::modeChanged()
 
 void Machine::setMode(uint8_t mode)
 {
-    note("set mode " + hex(mode, 2) + " through 00h");
+    note([&] { return "set mode " + hex(mode, 2) + " through 00h"; });
     if (!board_.setStandardMode(mode))
         return;
     if (!board_.mode().graphics)
@@ -207,7 +201,7 @@ void Machine::setMode(uint8_t mode)
 
 void Machine::setHiColorMode(uint8_t mode)
 {
-    note("set mode " + hex(mode, 2) + " through 10F0h");
+    note([&] { return "set mode " + hex(mode, 2) + " through 10F0h"; });
     if (board_.setHiColorMode(mode))
         modeChanged();
 }
@@ -219,7 +213,7 @@ void Machine::setDacRegister(uint8_t index, uint8_t red, uint8_t green, uint8_t 
 
 uint16_t Machine::vesaControllerInfo(VesaInfoBlock& block)
 {
-    note("VESA controller information");
+    note([] { return std::string("VESA controller information"); });
     if (!board_.hasVesaBios())
         return 0x4F00; // AX unchanged: no VESA BIOS
     block.fill(0);
@@ -231,7 +225,7 @@ uint16_t Machine::vesaControllerInfo(VesaInfoBlock& block)
 
 uint16_t Machine::vesaSetMode(uint16_t mode)
 {
-    note("set mode " + hex(mode, 3) + " through 4F02h");
+    note([&] { return "set mode " + hex(mode, 3) + " through 4F02h"; });
     if (!board_.hasVesaBios())
         return 0x4F02;
     if (!board_.setVesaMode(mode))
@@ -243,8 +237,10 @@ uint16_t Machine::vesaSetMode(uint16_t mode)
 uint16_t Machine::vesaSetWindow(uint8_t window, uint16_t position)
 {
     ++windowCalls_;
-    note("window " + std::to_string(window) + " at " + std::to_string(position) +
-         " through 4F05h");
+    note([&] {
+        return "window " + std::to_string(window) + " at " + std::to_string(position) +
+               " through 4F05h";
+    });
     if (!board_.hasVesaBios())
         return 0x4F05;
     if (window == 0)
@@ -255,7 +251,7 @@ uint16_t Machine::vesaSetWindow(uint8_t window, uint16_t position)
 void Machine::writeSegmentSelect(uint8_t value)
 {
     ++portWrites_;
-    note("port 3CDh = " + hex(value, 2));
+    note([&] { return "port 3CDh = " + hex(value, 2); });
     board_.writeSegmentSelect(value);
 }
 
@@ -284,7 +280,7 @@ void Machine::delay(uint16_t milliseconds)
 
 int Machine::run(std::string_view commandLine)
 {
-    note("command: " + std::string(commandLine));
+    note([&] { return "command: " + std::string(commandLine); });
     return shellOverride_ ? shellOverride_->run(commandLine) : builtinShell_->run(commandLine);
 }
 

@@ -188,7 +188,13 @@ private:
     void pictureDrawn() override;
     void frameDrawn() override;
 
-    void note(std::string line);
+    /// Logs the line that `text` makes, only while logging is on (a line
+    /// costs memory and time, and a bank switch comes with every line drawn).
+    template <typename Text> void note(const Text& text)
+    {
+        if (logging_)
+            log_.push_back(text());
+    }
     uint8_t screenColumns(TextScreen screen) const;
     /// Byte `which` (0 character, 1 attribute) of a cell; 0 outside the screen.
     uint8_t cellByte(uint8_t column, uint8_t row, TextScreen screen, size_t which) const;

@@ -7,7 +7,6 @@
 
 #include <cstdio>
 #include <new>
-#include <string>
 
 namespace {
 
@@ -15,8 +14,15 @@ constexpr uint8_t LeadAttribute = 0x8C;
 constexpr uint8_t TextAttribute = 0x07;
 constexpr char Lead[] = "\nFatal Error: ";
 
-/// The code's own text; 203 and the fallback name the module and the line.
-std::string codeText(uint8_t code, const char* module, uint16_t line)
+/// Room for the longest text a code formats (the memory message with its
+/// module and line), as in the program's fixed message buffer.
+constexpr size_t TextBufferSize = 300;
+
+/// The code's own text in `buffer`; 203 and the fallback name the module and
+/// the line. Needs no memory of the heap, so that it can report that there
+/// is none.
+const char* codeText(char (&buffer)[TextBufferSize], uint8_t code, const char* module,
+                     uint16_t line)
 {
     const char* format = nullptr;
     switch (code) {
@@ -37,27 +43,36 @@ std::string codeText(uint8_t code, const char* module, uint16_t line)
         break;
     }
     // NOTE: an absent module prints as an empty name.
-    const char* name = module ? module : "";
-    const int length = std::snprintf(nullptr, 0, format, name, int(line));
-    std::string text(size_t(length > 0 ? length : 0), '\0');
-    std::snprintf(text.data(), text.size() + 1, format, name, int(line));
-    return text;
+    std::snprintf(buffer, sizeof buffer, format, module ? module : "", int(line));
+    return buffer;
+}
+
+void printPlainly(const char* text)
+{
+    std::fputs(Lead, stderr);
+    std::fputs(text, stderr);
+    std::fflush(stderr);
 }
 
 } // namespace
+
+void printFatalPlainly(uint16_t code, const char* module, uint16_t line)
+{
+    char buffer[TextBufferSize];
+    printPlainly(codeText(buffer, uint8_t(code), module, line));
+}
 
 void ErrorReporter::raise(uint16_t code, const char* module, uint16_t line, const char* message)
 {
     const uint8_t status = uint8_t(code);
     if (graphics_)
         graphics_->leaveGraphics();
-    const std::string text = message ? std::string(message) : codeText(status, module, line);
+    char buffer[TextBufferSize];
+    const char* text = message ? message : codeText(buffer, status, module, line);
     if (!console_) {
         // NOTE: nothing to restore or print on yet: the same texts go plainly
         // to standard error.
-        std::fputs(Lead, stderr);
-        std::fputs(text.c_str(), stderr);
-        std::fflush(stderr);
+        printPlainly(text);
         process_.exit(status);
     }
     console_->restoreScreen();

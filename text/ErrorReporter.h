@@ -30,6 +30,11 @@ protected:
     ~GraphicsOwner() = default;
 };
 
+/// The fatal message of `code` ("Fatal Error: " and the code's own text,
+/// formatted with module and line) as plain text on standard error, for an
+/// end that no console can show. Needs no memory of the heap.
+void printFatalPlainly(uint16_t code, const char* module, uint16_t line);
+
 /// The one reporter of a run. Until a console is attached it prints its texts
 /// plainly on standard error.
 class ErrorReporter {
@@ -42,6 +47,7 @@ public:
     /// Leaves graphics, restores the saved text screen, prints "Fatal Error: "
     /// and the message (or the code's own text, formatted with module and
     /// line) and ends the program with the code's low 8 bits as status.
+    /// Needs no memory of the heap.
     [[noreturn]] void raise(uint16_t code, const char* module, uint16_t line,
                             const char* message = nullptr);
 
