@@ -3,6 +3,7 @@
 // its other operations share (allocation, palette progress messages).
 #include "image/Image.h"
 
+#include "image/Format.h"
 #include "text/TextConsole.h"
 
 #include <algorithm>
@@ -33,10 +34,9 @@ Image::~Image()
     line24_.pixels.reset();
     line8_.pixels.reset();
     palette_.reset();
+    reader_.reset();
+    source_ = FileReader();
     file_.reset();
-    redPlane_.reset();
-    greenPlane_.reset();
-    bluePlane_.reset();
 }
 
 uint8_t Image::setFileName(std::string_view name)
@@ -67,6 +67,9 @@ bool Image::open(uint8_t mode)
 {
     openMode_ = mode;
     if (mode == OpenForReading || mode == OpenForWriting) {
+        // What was read of an earlier file is no more.
+        reader_.reset();
+        source_ = FileReader();
         file_.reset();
         file_ = context_.pc.dos.openFile(
             spelledPath_, mode == OpenForReading ? pc::OpenMode::Read : pc::OpenMode::Write);
@@ -107,6 +110,8 @@ void Image::reset()
     type_ = UnknownType;
     shortName_.clear();
     description_.clear();
+    reader_.reset();
+    source_ = FileReader();
     file_.reset(); // a file left open by a caller that resets without closing
     fileSize_ = 0;
     openMode_ = NotOpened;
@@ -118,10 +123,6 @@ void Image::reset()
         line->count = 0;
     }
     palette_.reset();
-    redPlane_.reset();
-    greenPlane_.reset();
-    bluePlane_.reset();
-    fillPosition_ = 0;
 }
 
 void Image::announce(std::string_view message)

@@ -4,16 +4,21 @@
 #pragma once
 
 #include "colour/PaletteMatcher.h"
+#include "image/ByteReader.h"
 #include "image/ImageTypes.h"
 #include "pc/Pc.h"
 #include "text/ErrorReporter.h"
 
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <string_view>
 
+class LineReader;
 class TextConsole;
 struct Options;
+struct Format;
+struct Sniffed;
 
 /// What every Image of a run shares: the machine, the reporter, the caches.
 struct ImageContext {
@@ -46,7 +51,9 @@ public:
     void setConsole(TextConsole* console) { console_ = console; }
 
     // --- identification (Identify.cpp) ---
-    /// Recognises the format from the file's first bytes; returns the type.
+    /// Recognises the format from the file's first bytes, allocates the line
+    /// buffer its reader fills and leaves the file where that reader (or the
+    /// animation player) starts; returns the type.
     ImageType identify();
 
     // --- line readers (LineReaders.cpp) ---
@@ -108,8 +115,10 @@ public:
     ImageContext& context() const { return context_; }
 
 private:
-    /// Records what identification recognised and returns the type.
-    ImageType recognised(ImageType type, std::string shortName, std::string description);
+    /// Takes over what identification recognised and returns the type.
+    ImageType recognised(const Sniffed& facts, const Format* format);
+    /// The line buffer of a pixel form: 8-bit, 15-bit, or else 24-bit.
+    LineBuffer& lineFor(ColorDepth form);
     /// Writes a palette progress message on the monochrome screen, if any.
     void announce(std::string_view message);
     /// A line buffer of `count` pixels of `bytesPerPixel` (fatal 203 at `line`).
@@ -142,17 +151,9 @@ private:
     uint32_t paletteCount_ = 0;
     Bytes palette_;
     PaletteMatcher matcher_;
-    Bytes redPlane_;
-    Bytes greenPlane_;
-    Bytes bluePlane_;
     TextConsole* console_ = nullptr;
-    /// Pixels of the current line already filled by the run-length readers.
-    uint16_t fillPosition_ = 0;
-    /// Targa layout, taken from the header at the first line of an opening:
-    /// bytes per pixel (0: a depth without a reader) and the descriptor byte.
-    uint8_t targaPixelBytes_ = 0;
-    uint8_t targaDescriptor_ = 0;
-    /// One raw Targa line as it is in the file.
-    Bytes targaLine_;
-    size_t targaLineSize_ = 0;
+    /// The open file as identification and the line reader see it.
+    FileReader source_;
+    /// The reader of the identified format's lines; none for the others.
+    std::unique_ptr<LineReader> reader_;
 };

@@ -1,0 +1,85 @@
+// image/ByteReader.cpp
+// The file side of the checked reader: one block of the file in memory,
+// loaded with one read wherever a request leaves it.
+#include "image/ByteReader.h"
+
+#include "pc/Pc.h"
+
+#include <algorithm>
+#include <cstring>
+
+FileReader::FileReader(pc::DosFile* file, std::unique_ptr<uint8_t[]> storage, size_t blockSize)
+    : file_(file), storage_(std::move(storage)), blockSize_(storage_ ? blockSize : 0)
+{
+}
+
+std::span<const uint8_t> FileReader::head(size_t count)
+{
+    count = std::min(count, blockSize_);
+    if (blockStart_ != 0 || blockLength_ < count) {
+        blockStart_ = 0;
+        blockLength_ = 0;
+        (void)load(0, count);
+    }
+    return {storage_.get(), std::min(count, blockLength_)};
+}
+
+size_t FileReader::readAt(uint64_t offset, uint8_t* out, size_t count)
+{
+    size_t done = 0;
+    while (done < count) {
+        const uint64_t at = offset + done;
+        if (at < offset)
+            break; // past the largest offset there is
+        if (!(at >= blockStart_ && at - blockStart_ < blockLength_) && !load(at, count - done))
+            break;
+        const size_t inside = size_t(at - blockStart_);
+        const size_t take = std::min(count - done, blockLength_ - inside);
+        std::memcpy(out + done, storage_.get() + inside, take);
+        done += take;
+    }
+    return done;
+}
+
+size_t FileReader::read(uint8_t* out, size_t count)
+{
+    const size_t got = readAt(position_, out, count);
+    position_ += got;
+    if (got < count)
+        ended_ = true;
+    return got;
+}
+
+void FileReader::startAt(uint64_t offset)
+{
+    position_ = offset;
+    ended_ = file_ && file_->atEnd();
+}
+
+void FileReader::placeStream(uint64_t offset)
+{
+    if (file_ && offset <= uint64_t(INT64_MAX))
+        (void)file_->seek(int64_t(offset));
+}
+
+bool FileReader::load(uint64_t offset, size_t count)
+{
+    if (!file_ || blockSize_ == 0 || offset >= knownEnd_)
+        return false;
+    uint64_t start = offset;
+    if (offset < blockStart_ && blockLength_ != 0) {
+        // Reading backwards: the block ends where the request does.
+        const uint64_t end = offset + std::min(count, blockSize_);
+        start = end > blockSize_ ? end - blockSize_ : 0;
+    }
+    if (start > uint64_t(INT64_MAX))
+        return false;
+    if (file_->tell() != int64_t(start) && !file_->seek(int64_t(start)))
+        return false;
+    const size_t got = file_->read(storage_.get(), blockSize_);
+    blockStart_ = start;
+    blockLength_ = got;
+    if (got < blockSize_)
+        knownEnd_ = start + got;
+    return offset - start < got;
+}

@@ -1,0 +1,139 @@
+// image/Targa.cpp
+// Uncompressed true-colour Targa pictures: no identification field, no
+// colour map, image type 2. The 18-byte header gives the width (12), the
+// height (14), the pixel depth (16) and the image descriptor (17); the pixels
+// follow it directly, blue, green, red[, alpha], or 5-5-5 words.
+#include "image/Targa.h"
+
+#include "text/ErrorReporter.h"
+
+#include <cstring>
+
+namespace {
+
+constexpr uint8_t Signature[5] = {0, 0, 2, 0, 0};
+constexpr size_t HeaderSize = 18;
+constexpr uint8_t TopFirst = 0x20;    ///< descriptor bit 5: the top line comes first
+constexpr uint8_t RightToLeft = 0x10; ///< descriptor bit 4: pixels run right to left
+
+/// A 5-bit channel widened to 8 bits, its top bits repeated below.
+inline uint8_t widen5(unsigned value)
+{
+    return uint8_t(value << 3 | value >> 2);
+}
+
+/// Bytes per pixel of a pixel depth; 0 for a depth without a reader.
+uint8_t pixelBytesOf(uint8_t bits)
+{
+    switch (bits) {
+    case 15:
+    case 16:
+        return 2;
+    case 24:
+        return 3;
+    case 32:
+        return 4;
+    default:
+        return 0;
+    }
+}
+
+/// Converts one raw line into 24-bit pixels (green, red, blue), mirrored when
+/// the file runs right to left.
+void convertLine(const uint8_t* raw, uint8_t* out, uint16_t width, uint8_t pixelBytes,
+                 bool rightToLeft)
+{
+    if (width == 0)
+        return;
+    ptrdiff_t step = 3;
+    if (rightToLeft) {
+        out += 3 * ptrdiff_t(width) - 3;
+        step = -3;
+    }
+    if (pixelBytes == 2) {
+        for (uint16_t i = 0; i < width; ++i, raw += 2, out += step) {
+            const unsigned word = unsigned(raw[0]) | unsigned(raw[1]) << 8;
+            out[0] = widen5(word >> 5 & 0x1F);
+            out[1] = widen5(word >> 10 & 0x1F);
+            out[2] = widen5(word & 0x1F);
+        }
+        return;
+    }
+    for (uint16_t i = 0; i < width; ++i, raw += pixelBytes, out += step) {
+        const uint8_t blue = raw[0];
+        out[0] = raw[1];
+        out[1] = raw[2];
+        out[2] = blue;
+    }
+}
+
+/// Lines at their places in the file, so that the top line comes first
+/// whatever the origin. NOTE: pixels that a cut file no longer holds are
+/// delivered black, so that the picture keeps its shape.
+class TargaReader final : public LineReader {
+public:
+    TargaReader(const Sniffed& facts, ErrorReporter& reporter)
+        : width_(facts.width), height_(facts.height), pixelBytes_(pixelBytesOf(facts.pixelBits)),
+          descriptor_(facts.descriptor), lineSize_(size_t(width_) * pixelBytes_)
+    {
+        if (pixelBytes_ != 0)
+            raw_ = reporter.allocate(lineSize_, "IMAGE", 1102);
+    }
+
+    bool read(FileReader& file, std::span<uint8_t> pixels) override
+    {
+        if (pixelBytes_ == 0 || pixels.size() < size_t(width_) * 3)
+            return false;
+        const uint16_t fileLine = (descriptor_ & TopFirst) ? next_ : uint16_t(height_ - 1 - next_);
+        const uint64_t offset = HeaderSize + uint64_t(fileLine) * lineSize_;
+        const size_t got = file.readAt(offset, raw_.get(), lineSize_);
+        std::memset(raw_.get() + got, 0, lineSize_ - got);
+        convertLine(raw_.get(), pixels.data(), width_, pixelBytes_,
+                    (descriptor_ & RightToLeft) != 0);
+        ++next_;
+        return true;
+    }
+
+private:
+    uint16_t width_;
+    uint16_t height_;
+    uint8_t pixelBytes_;
+    uint8_t descriptor_;
+    size_t lineSize_;
+    Bytes raw_;
+    /// The index of the next line to deliver, counted from the top.
+    uint16_t next_ = 0;
+};
+
+} // namespace
+
+namespace targa {
+
+bool sniff(const ByteReader& bytes, Sniffed& facts)
+{
+    uint16_t width = 0, height = 0;
+    uint8_t bits = 0, descriptor = 0;
+    if (!bytes.matches(0, std::string_view(reinterpret_cast<const char*>(Signature), 5)) ||
+        !bytes.le16(12, width) || !bytes.le16(14, height) || !bytes.byte(16, bits) ||
+        !bytes.byte(17, descriptor))
+        return false;
+    facts.type = TargaType;
+    facts.width = width;
+    facts.height = height;
+    facts.depth = Depth24;
+    facts.lineForm = Depth24;
+    facts.lineAllocationLine = 497;
+    facts.start = HeaderSize;
+    facts.pixelBits = bits;
+    facts.descriptor = descriptor;
+    facts.setShortName("Targa");
+    facts.setDescription("Targa 24-bit Image");
+    return true;
+}
+
+std::unique_ptr<LineReader> makeReader(const Sniffed& facts, ErrorReporter& reporter)
+{
+    return std::make_unique<TargaReader>(facts, reporter);
+}
+
+} // namespace targa
