@@ -3,6 +3,7 @@
 #include "image/Image.h"
 #include "image/NativeFormat.h"
 #include "pc/Machine.h"
+#include "tests/support/HeaderBytes.h"
 #include "tests/support/ImageFiles.h"
 #include "tests/support/ImageFixture.h"
 #include "tests/support/MachineFixture.h"
@@ -14,42 +15,7 @@
 
 namespace {
 
-/// File bytes written field by field at given offsets; gaps are zeros.
-class Header {
-public:
-    Header& text(size_t at, std::string_view value) { return put(at, value); }
-    Header& byte(size_t at, uint8_t value) { return put(at, std::string(1, char(value))); }
-    Header& le(size_t at, uint16_t value)
-    {
-        return byte(at, uint8_t(value)).byte(at + 1, uint8_t(value >> 8));
-    }
-    Header& be(size_t at, uint16_t value)
-    {
-        return byte(at, uint8_t(value >> 8)).byte(at + 1, uint8_t(value));
-    }
-    Header& le32(size_t at, uint32_t value)
-    {
-        return le(at, uint16_t(value)).le(at + 2, uint16_t(value >> 16));
-    }
-    /// Zeros up to `size` bytes in all.
-    Header& size(size_t size)
-    {
-        bytes_.resize(size, '\0');
-        return *this;
-    }
-    Header& cut(size_t size) { return this->size(size); }
-    std::string bytes() const { return bytes_; }
-
-private:
-    Header& put(size_t at, std::string_view value)
-    {
-        if (bytes_.size() < at + value.size())
-            bytes_.resize(at + value.size(), '\0');
-        bytes_.replace(at, value.size(), value);
-        return *this;
-    }
-    std::string bytes_;
-};
+using testing_support::Header;
 
 Header targa(uint16_t width, uint16_t height)
 {
@@ -188,6 +154,11 @@ const std::vector<Case> cases = {
     {"pcx 16 bits", pcx(16, 1).bytes(), PcxType, 70, 63, Depth15, "PCX", "PC Paintbrush v5", -1},
     {"pcx without plane count", pcx(4, 0).bytes(), PcxType, 70, 63, 16, "PCX", "PC Paintbrush v5",
      -1},
+    // A file shorter than the 128-byte header is known by its first 12 bytes.
+    {"pcx shorter than its header", pcx(8, 1).cut(12).bytes(), PcxType, 70, 63, 256, "PCX",
+     "PC Paintbrush v5", -1},
+    {"pcx cut in its window", pcx(8, 1).cut(11).bytes(), UnknownType, 0, 0, 0, "Unkwn",
+     "Unknown Image Format", -1},
 
     {"bitmap", bitmap(127, 64, 8).bytes(), BitmapType, 127, 64, 256, "Bitmap",
      "MS Windows, O2/2 Bitmap", -1},

@@ -143,6 +143,38 @@ TEST_F(LineReaders, TruncatedRawLineIsDeliveredOnceThenThePictureEnds)
     EXPECT_EQ(image.lineIndex(), 1);
 }
 
+TEST_F(LineReaders, TruncatedTargaOfEitherOriginKeepsItsShape)
+{
+    // Three rows of two pixels; the file is cut one and a half lines after
+    // its header, so the first line it stores is whole and the second half there.
+    const Pixels picture = {
+        {{0x11, 0x22, 0x33}, {0x44, 0x55, 0x66}},
+        {{0x77, 0x88, 0x99}, {0xAA, 0xBB, 0xCC}},
+        {{0x12, 0x34, 0x56}, {0x78, 0x9A, 0xBC}},
+    };
+    const std::string black(3, '\0');
+    struct Case {
+        const char* name;
+        uint8_t descriptor;
+        std::vector<std::string> lines; ///< top first
+    };
+    const std::vector<Case> cases = {
+        {"top first",
+         0x20,
+         {rowBytes(picture[0]), rowBytes({picture[1][0]}) + black, black + black}},
+        {"bottom first",
+         0x00,
+         {black + black, rowBytes({picture[1][0]}) + black, rowBytes(picture[2])}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        open("CUT.TGA", targaFile(picture, 24, c.descriptor).substr(0, 18 + 9));
+        EXPECT_EQ(readAll(3), c.lines);
+        EXPECT_EQ(image.lineIndex(), 2);
+        image.close();
+    }
+}
+
 TEST_F(LineReaders, HeightZeroDeliversNothingAndHeightOneExactlyOneLine)
 {
     open("ZERO.TGA", targaHeader(1, 0, 24, 0x20) + "\x01\x02\x03");
