@@ -53,6 +53,11 @@ size_t FileReader::read(uint8_t* out, size_t count)
 void FileReader::startAt(uint64_t offset)
 {
     position_ = offset;
+    ended_ = false;
+}
+
+void FileReader::adoptStreamEnd()
+{
     ended_ = file_ && file_->atEnd();
 }
 

@@ -136,9 +136,11 @@ public:
         return read(&out, 1) == 1;
     }
 
-    /// Continues sequential reading from `offset`; the end mark becomes what
-    /// the handle says of itself (others may have read it meanwhile).
+    /// Continues sequential reading from `offset`, the end not yet met.
     void startAt(uint64_t offset);
+    /// Takes the end mark from the handle itself, after others have read it
+    /// directly and may have run into its end.
+    void adoptStreamEnd();
     /// True once a sequential read has run into the end of the file.
     bool ended() const { return ended_; }
 

@@ -49,6 +49,8 @@ ImageType Image::recognised(const Sniffed& facts, const Format* format)
     if (format && format->makeReader)
         reader_ = format->makeReader(facts, context_.reporter);
     source_.startAt(facts.start);
+    if (facts.paletteFollows)
+        source_.adoptStreamEnd(); // a palette cut short leaves no lines to read
     return type_;
 }
 

@@ -1,0 +1,165 @@
+// image/ByteReaderTest.cpp
+// The checked reader: fields at offsets that fail at the end, overflow-checked
+// sizes, and the file side reading in large blocks and moving the handle only
+// when the next bytes are not where it stands.
+#include "image/ByteReader.h"
+
+#include "pc/Pc.h"
+#include "tests/support/HeaderBytes.h"
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <string>
+#include <vector>
+
+namespace {
+
+using testing_support::asBytes;
+
+TEST(ByteReader, FieldsInsideTheBytesOnly)
+{
+    const std::string bytes = "\x01\x02\x03\x04\x05";
+    const ByteReader reader(asBytes(bytes));
+    uint8_t byte = 0xEE;
+    uint16_t word = 0xEEEE;
+    uint32_t dword = 0xEEEEEEEE;
+    EXPECT_TRUE(reader.byte(4, byte));
+    EXPECT_EQ(byte, 5);
+    EXPECT_TRUE(reader.le16(3, word));
+    EXPECT_EQ(word, 0x0504);
+    EXPECT_TRUE(reader.be16(3, word));
+    EXPECT_EQ(word, 0x0405);
+    EXPECT_TRUE(reader.le32(1, dword));
+    EXPECT_EQ(dword, 0x05040302u);
+    // A read that does not fit fails and leaves its output as it was.
+    EXPECT_FALSE(reader.le16(4, word));
+    EXPECT_FALSE(reader.le32(2, dword));
+    EXPECT_FALSE(reader.byte(SIZE_MAX, byte));
+    EXPECT_EQ(word, 0x0405);
+    EXPECT_EQ(dword, 0x05040302u);
+    EXPECT_FALSE(reader.has(SIZE_MAX, 2));
+    EXPECT_TRUE(reader.span(6, 1).empty());
+    EXPECT_TRUE(reader.matches(1, "\x02\x03"));
+    EXPECT_FALSE(reader.matches(4, "\x05\x06"));
+}
+
+TEST(ByteReader, SizesThatDoNotFitAreRefused)
+{
+    size_t out = 7;
+    EXPECT_TRUE(checkedProduct(65535, 4, out));
+    EXPECT_EQ(out, 262140u);
+    EXPECT_FALSE(checkedProduct(SIZE_MAX / 2 + 1, 2, out));
+    EXPECT_TRUE(checkedSum(SIZE_MAX - 1, 1, out));
+    EXPECT_FALSE(checkedSum(SIZE_MAX, 1, out));
+    EXPECT_EQ(out, SIZE_MAX);
+}
+
+/// A file in memory that counts the reads and seeks it is asked for.
+class CountingFile final : public pc::DosFile {
+public:
+    explicit CountingFile(std::string bytes) : bytes(std::move(bytes)) {}
+
+    size_t read(void* into, size_t count) override
+    {
+        ++reads;
+        const size_t take = std::min(count, bytes.size() - std::min(bytes.size(), position));
+        std::memcpy(into, bytes.data() + position, take);
+        position += take;
+        atEnd_ = atEnd_ || take < count;
+        return take;
+    }
+    bool write(const void*, size_t) override { return false; }
+    bool seek(int64_t to) override
+    {
+        ++seeks;
+        position = size_t(to);
+        atEnd_ = false;
+        return to >= 0;
+    }
+    int64_t tell() const override { return int64_t(position); }
+    int64_t size() override { return int64_t(bytes.size()); }
+    bool atEnd() const override { return atEnd_; }
+    bool failed() const override { return false; }
+    bool flush() override { return true; }
+    bool close() override { return true; }
+
+    std::string bytes;
+    size_t position = 0;
+    int reads = 0;
+    int seeks = 0;
+
+private:
+    bool atEnd_ = false;
+};
+
+constexpr size_t Block = 64 << 10;
+
+std::unique_ptr<uint8_t[]> block()
+{
+    return std::make_unique<uint8_t[]>(Block);
+}
+
+std::string pattern(size_t size)
+{
+    std::string bytes(size, '\0');
+    for (size_t i = 0; i < size; ++i)
+        bytes[i] = char(i * 7 + i / 251);
+    return bytes;
+}
+
+TEST(FileReader, SequentialReadsInLargeStepsWithoutSeeking)
+{
+    CountingFile file(pattern(1 << 20));
+    FileReader reader(&file, block(), Block);
+    reader.startAt(0);
+    std::string read;
+    uint8_t record[100];
+    while (size_t got = reader.read(record, sizeof record))
+        read.append(reinterpret_cast<const char*>(record), got);
+    EXPECT_EQ(read, file.bytes);
+    EXPECT_TRUE(reader.ended());
+    // One read per block (and one finding the end), no seek at all.
+    EXPECT_EQ(file.seeks, 0);
+    EXPECT_EQ(file.reads, (1 << 20) / int(Block) + 1);
+}
+
+TEST(FileReader, LinesReadBackwardsLoadABlockForManyLines)
+{
+    const size_t line = 3000;
+    const size_t lines = 350;
+    CountingFile file(pattern(18 + line * lines));
+    FileReader reader(&file, block(), Block);
+    std::vector<uint8_t> out(line);
+    for (size_t i = lines; i-- > 0;) {
+        ASSERT_EQ(reader.readAt(18 + i * line, out.data(), line), line);
+        ASSERT_EQ(std::memcmp(out.data(), file.bytes.data() + 18 + i * line, line), 0) << i;
+    }
+    // A block is loaded for many lines: about one read per block of the file.
+    EXPECT_LE(file.reads, int(line * lines / Block) + 3);
+    EXPECT_LE(file.seeks, file.reads);
+    EXPECT_FALSE(reader.ended()); // reads at offsets leave the position alone
+}
+
+TEST(FileReader, ReadsAtTheEndGetWhatIsThere)
+{
+    CountingFile file(pattern(100));
+    FileReader reader(&file, block(), Block);
+    EXPECT_EQ(reader.head(1000).size(), 100u);
+    uint8_t out[10] = {};
+    EXPECT_EQ(reader.readAt(95, out, 10), 5u);
+    EXPECT_EQ(out[4], uint8_t(file.bytes[99]));
+    EXPECT_EQ(reader.readAt(100, out, 10), 0u);
+    EXPECT_EQ(reader.readAt(UINT64_MAX - 3, out, 10), 0u);
+    reader.startAt(96);
+    EXPECT_EQ(reader.read(out, 4), 4u);
+    EXPECT_FALSE(reader.ended()); // exactly to the end is not past it
+    EXPECT_EQ(reader.read(out, 1), 0u);
+    EXPECT_TRUE(reader.ended());
+
+    FileReader none;
+    EXPECT_TRUE(none.head(10).empty());
+    EXPECT_EQ(none.readAt(0, out, 1), 0u);
+}
+
+} // namespace
