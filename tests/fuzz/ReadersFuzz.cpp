@@ -64,8 +64,14 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         // far slower without reaching other code of the readers.
         Image converted(context);
         converted.prepareForWriting(image.height(), image.width(), Depth15, 1, NativeType);
-        // Every line consumes input or moves towards the last line, so this ends.
-        while (image.readLine()) {
+        // Every line consumes input or moves towards the last line, so this
+        // ends. NOTE: a cut Targa delivers all the lines its header claims,
+        // black past the end of the file, so the pixels are bounded here: a
+        // few header bytes could otherwise ask for 65535 lines of 65535.
+        constexpr uint64_t PixelBudget = uint64_t(1) << 24;
+        uint64_t pixels = 0;
+        while (pixels < PixelBudget && image.readLine()) {
+            pixels += image.width() + 1u;
             if (image.depth() == Depth24)
                 converted.convertLine24(image.line24());
         }

@@ -3,6 +3,7 @@
 // mode with a monochrome report: nothing may crash, hang or touch memory out
 // of bounds.
 #include "driver/Program.h"
+#include "image/Format.h"
 #include "pc/Machine.h"
 
 #include <cstddef>
@@ -28,6 +29,11 @@ const std::filesystem::path& directory()
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
+    // NOTE: a cut Targa is shown in the whole size its header claims, black
+    // past the end of the file; a huge one from a few bytes only costs time.
+    const Sniffed facts = sniffAll({data, size});
+    if (facts.type == TargaType && uint64_t(facts.width) * facts.height > (uint64_t(1) << 22))
+        return 0;
     const std::filesystem::path file = directory() / "FUZZ.ORX";
     if (std::FILE* out = std::fopen(file.c_str(), "wb")) {
         std::fwrite(data, 1, size, out);
