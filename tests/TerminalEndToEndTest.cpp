@@ -226,6 +226,21 @@ TEST(TerminalTranscript, StandardOutputNoTerminalGetsPlainText)
         << missing;
 }
 
+TEST(TerminalTranscript, HelpAndVersionAsLinuxProgramsGiveThem)
+{
+    const std::string program = shellQuoted(QUARVIX_BINARY);
+    int status = -1;
+    const std::string help = runCommand(program + " --help </dev/null", &status);
+    EXPECT_EQ(status, 0);
+    EXPECT_EQ(help, runCommand(program + " /H </dev/null"));
+
+    const std::string version = runCommand(program + " --version /H nothing.tga", &status);
+    EXPECT_EQ(status, 0);
+    EXPECT_TRUE(version.starts_with("Quarvix 4.00 HiColor Viewing Utility, compiled ")) << version;
+    EXPECT_EQ(version.find('\n'), version.size() - 1) << "one line";
+    EXPECT_EQ(version.find('\x1b'), std::string::npos);
+}
+
 TEST(TerminalTranscript, PagesDoNotWaitAndFatalErrorsReachStandardError)
 {
     testing_support::TempDir dir;
