@@ -64,6 +64,11 @@ export QUARVIX_DISPLAY=none QUARVIX_SOUND=off
 VIEW='/PAUSE:- /SOUND:-'
 export VIEW
 
+# Before every timed run the outputs of the run before are removed, for the
+# program and its peers alike: on ext4, replacing an existing file (by rename
+# or by truncation) makes the kernel write the new data out at once.
+export CLEAN='rm -f "$S"/conv/*.ORX "$S"/b/* "$S"/shots/* "$S"/png/*'
+
 # job NAME SPEED CHECKS COMMAND...
 #   CHECKS: space-separated "peer:INDEX:AT-LEAST" (the peer's median over
 #   quarvix's) and "floor:INDEX:AT-MOST" (quarvix's over the floor's) targets,
@@ -84,7 +89,7 @@ job() {
         args+=(--command-name "${labelled%%=*}" "${labelled#*=}")
     done
     echo "== $name" >&2
-    hyperfine --style basic --warmup "$warm" --runs "$runs" \
+    hyperfine --style basic --warmup "$warm" --runs "$runs" --prepare "$CLEAN" \
         --export-json "$OUT/$name.json" "${args[@]}" >"$OUT/$name.log" 2>&1 ||
         { echo "   FAILED, see $OUT/$name.log" >&2; rm -f "$OUT/$name.json"; }
 }
@@ -137,7 +142,7 @@ job startup quick "floor:1:3" \
             | (if $check == null then ["", ""]
                elif $check.kind == "peer" then
                    ($r[$i].median / $r[0].median) as $x
-                   | [("\($x * 10 | round / 10)× faster"),
+                   | [("peer \($x * 10 | round / 10)× quarvix's time"),
                       (if $check.limit == 0 then "" else "at least \($check.limit)×: " + (if $x >= $check.limit then "met" else "NOT MET" end) end)]
                else
                    ($r[0].median / $r[$i].median) as $x

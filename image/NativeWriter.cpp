@@ -44,16 +44,20 @@ bool encodeLine(pc::DosFile& file, const uint8_t* pixels, uint16_t width)
         // The last pixel of the line has no successor: it ends its run.
         const size_t last = end == width ? end - 1 : end;
         uint8_t* out = buffer + used;
+        unsigned value = valueAt(start);
         for (size_t i = start; i < last; ++i) {
-            const unsigned value = valueAt(i);
+            const unsigned next = valueAt(i + 1);
             ++count;
             out[0] = uint8_t(count);
             out[1] = uint8_t(value);
             if constexpr (PixelBytes == 2)
                 out[2] = uint8_t(value >> 8);
-            const bool ends = (value != valueAt(i + 1)) | (count == native::LongestRun);
-            out += ends ? RecordBytes : 0;
-            count = ends ? 0 : count;
+            // Arithmetic rather than conditions, so that the compiler does
+            // not turn them back into branches.
+            const unsigned ends = unsigned(value != next) | unsigned(count == native::LongestRun);
+            out += ends * RecordBytes;
+            count *= ends ^ 1;
+            value = next;
         }
         if (last != end) {
             const unsigned value = valueAt(last);
