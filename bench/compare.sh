@@ -73,7 +73,9 @@ export CLEAN='rm -f "$S"/conv/*.ORX "$S"/b/* "$S"/shots/* "$S"/png/*'
 #   CHECKS: space-separated "peer:INDEX:AT-LEAST" (the peer's median over
 #   quarvix's) and "floor:INDEX:AT-MOST" (quarvix's over the floor's) targets,
 #   0 for a ratio shown without a target;
-#   COMMAND 1 is quarvix, the others peers and floors, each "label=command".
+#   COMMAND 1 is quarvix, the others peers and floors, each "label=command";
+#   SPEED: quick, slow (the peer takes seconds: SLOW_RUNS) or bare (a command
+#   of milliseconds, started without a shell).
 : >"$OUT/jobs.tsv"
 job() {
     local name=$1 speed=$2 checks=$3
@@ -82,14 +84,17 @@ job() {
     if [ -n "$ONLY" ] && ! printf '%s\n' "$name" | grep -Eq -- "$ONLY"; then
         return 0
     fi
-    local runs=$RUNS warm=$WARMUP
+    local runs=$RUNS warm=$WARMUP shell=()
     if [ "$speed" = slow ]; then runs=$SLOW_RUNS warm=1; fi
+    # A command of a few milliseconds is started without a shell, whose own
+    # start would be most of what is measured.
+    if [ "$speed" = bare ]; then shell=(-N) runs=$((RUNS * 5)); fi
     local args=()
     for labelled in "$@"; do
         args+=(--command-name "${labelled%%=*}" "${labelled#*=}")
     done
     echo "== $name" >&2
-    hyperfine --style basic --warmup "$warm" --runs "$runs" --prepare "$CLEAN" \
+    hyperfine --style basic "${shell[@]}" --warmup "$warm" --runs "$runs" --prepare "$CLEAN" \
         --export-json "$OUT/$name.json" "${args[@]}" >"$OUT/$name.log" 2>&1 ||
         { echo "   FAILED, see $OUT/$name.log" >&2; rm -f "$OUT/$name.json"; }
 }
@@ -114,8 +119,8 @@ job snapshots quick "peer:1:10" \
 job viewLarge quick "peer:1:8" \
     'quarvix /MODE:4 (4000 x 3000)=$Q large/big.tga /MODE:4 $VIEW >/dev/null' \
     'convert null:=convert large/big.tga null:'
-job startup quick "floor:1:3" \
-    'quarvix /H=$Q /H >/dev/null' \
+job startup bare "floor:1:3" \
+    "quarvix /H=$QUARVIX /H" \
     'cat /dev/null=cat /dev/null'
 
 # The table: per job, each command's median and interquartile range, then the
@@ -142,11 +147,11 @@ job startup quick "floor:1:3" \
             | (if $check == null then ["", ""]
                elif $check.kind == "peer" then
                    ($r[$i].median / $r[0].median) as $x
-                   | [("peer \($x * 10 | round / 10)× quarvix's time"),
+                   | [("peer/quarvix \($x * 10 | round / 10)×"),
                       (if $check.limit == 0 then "" else "at least \($check.limit)×: " + (if $x >= $check.limit then "met" else "NOT MET" end) end)]
                else
                    ($r[0].median / $r[$i].median) as $x
-                   | [("quarvix \($x * 10 | round / 10)× its time"),
+                   | [("quarvix/floor \($x * 10 | round / 10)×"),
                       (if $check.limit == 0 then "" else "within \($check.limit)×: " + (if $x <= $check.limit then "met" else "NOT MET" end) end)]
                end) as $ratio
             | "| \(if $i == 0 then $name else "" end) | \($r[$i].name) | \($r[$i].median * 10000 | round / 10) | \($r[$i].iqr * 10000 | round / 10) | \($r[$i].runs) | \($ratio[0]) | \($ratio[1]) |"

@@ -34,7 +34,10 @@ bool encodeLine(pc::DosFile& file, const uint8_t* pixels, uint16_t width)
             return unsigned(pixels[2 * i]) | unsigned(pixels[2 * i + 1]) << 8;
     };
 
-    unsigned count = 0;
+    // The run of pixel i started at pixel runStart, so its count is
+    // i - runStart + 1; it ends where the next pixel differs, and a run of
+    // 255 ends to start another.
+    size_t runStart = 0;
     for (size_t start = 0; start < width; start += Chunk) {
         if (used + Chunk * RecordBytes > sizeof buffer) {
             ok = ok && file.write(buffer, used);
@@ -47,26 +50,27 @@ bool encodeLine(pc::DosFile& file, const uint8_t* pixels, uint16_t width)
         unsigned value = valueAt(start);
         for (size_t i = start; i < last; ++i) {
             const unsigned next = valueAt(i + 1);
-            ++count;
+            const size_t count = i - runStart + 1;
             out[0] = uint8_t(count);
             out[1] = uint8_t(value);
             if constexpr (PixelBytes == 2)
                 out[2] = uint8_t(value >> 8);
             // Arithmetic rather than conditions, so that the compiler does
-            // not turn them back into branches.
-            const unsigned ends = unsigned(value != next) | unsigned(count == native::LongestRun);
+            // not turn them back into branches; only the rare longest run
+            // takes one.
+            size_t ends = value != next;
+            if (__builtin_expect(count == native::LongestRun, 0))
+                ends = 1;
             out += ends * RecordBytes;
-            count *= ends ^ 1;
+            runStart += (i + 1 - runStart) & (0 - ends);
             value = next;
         }
         if (last != end) {
-            const unsigned value = valueAt(last);
-            out[0] = uint8_t(count + 1);
+            out[0] = uint8_t(last - runStart + 1);
             out[1] = uint8_t(value);
             if constexpr (PixelBytes == 2)
                 out[2] = uint8_t(value >> 8);
             out += RecordBytes;
-            count = 0;
         }
         used = size_t(out - buffer);
     }
