@@ -189,7 +189,7 @@ TEST_F(TerminalEndToEnd, CtrlZSuspendsAndFgDrawsTheScreenAgain)
     // (The shell went on with the command line at the stop, so the run's
     // status is not printed again.)
     pane_->key("Space");
-    ASSERT_TRUE(pane_->waitFor("Turns sound off (-) or on (+)"));
+    ASSERT_TRUE(pane_->waitFor("Turns sound off (-) or on (+)\n\n$")) << pane_->screen();
     expectTerminalRestored(*pane_);
 }
 
