@@ -9,8 +9,8 @@
 #include <string_view>
 #include <vector>
 
-/// The fourteen settings, in their order, then the two words of the Linux
-/// command line. Flags are 0 (off) or 1 (on).
+/// The fourteen settings, in their order (every file specification given,
+/// not only one), then what --version asks for. Flags are 0 (off) or 1 (on).
 struct Options {
     uint8_t info = 0;
     uint8_t rle = 1;

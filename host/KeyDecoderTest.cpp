@@ -66,6 +66,10 @@ TEST(KeyDecoder, SequencesBecomeDosKeys)
          "\x1b[12;40R\x1b[?1;2c\x1b[200~x",
          {ch('x')}},
         {"Ctrl-C", "a\x03", {ch('a'), {Key::Kind::Interrupt, 3}}},
+        {"Ctrl-Z",
+         "\x1a"
+         "b",
+         {{Key::Kind::Suspend, 0x1A}, ch('b')}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
