@@ -8,20 +8,20 @@
 #include <algorithm>
 #include <cstring>
 
-FileReader::FileReader(pc::DosFile* file, std::unique_ptr<uint8_t[]> storage, size_t blockSize)
-    : file_(file), storage_(std::move(storage)), blockSize_(storage_ ? blockSize : 0)
+FileReader::FileReader(pc::DosFile* file, std::span<uint8_t> storage)
+    : file_(file), storage_(storage)
 {
 }
 
 std::span<const uint8_t> FileReader::head(size_t count)
 {
-    count = std::min(count, blockSize_);
+    count = std::min(count, storage_.size());
     if (blockStart_ != 0 || blockLength_ < count) {
         blockStart_ = 0;
         blockLength_ = 0;
         (void)load(0, count);
     }
-    return {storage_.get(), std::min(count, blockLength_)};
+    return storage_.first(std::min(count, blockLength_));
 }
 
 size_t FileReader::readAt(uint64_t offset, uint8_t* out, size_t count)
@@ -35,7 +35,7 @@ size_t FileReader::readAt(uint64_t offset, uint8_t* out, size_t count)
             break;
         const size_t inside = size_t(at - blockStart_);
         const size_t take = std::min(count - done, blockLength_ - inside);
-        std::memcpy(out + done, storage_.get() + inside, take);
+        std::memcpy(out + done, storage_.data() + inside, take);
         done += take;
     }
     return done;
@@ -69,22 +69,22 @@ void FileReader::placeStream(uint64_t offset)
 
 bool FileReader::load(uint64_t offset, size_t count)
 {
-    if (!file_ || blockSize_ == 0 || offset >= knownEnd_)
+    if (!file_ || storage_.empty() || offset >= knownEnd_)
         return false;
     uint64_t start = offset;
     if (offset < blockStart_ && blockLength_ != 0) {
         // Reading backwards: the block ends where the request does.
-        const uint64_t end = offset + std::min(count, blockSize_);
-        start = end > blockSize_ ? end - blockSize_ : 0;
+        const uint64_t end = offset + std::min(count, storage_.size());
+        start = end > storage_.size() ? end - storage_.size() : 0;
     }
     if (start > uint64_t(INT64_MAX))
         return false;
     if (file_->tell() != int64_t(start) && !file_->seek(int64_t(start)))
         return false;
-    const size_t got = file_->read(storage_.get(), blockSize_);
+    const size_t got = file_->read(storage_.data(), storage_.size());
     blockStart_ = start;
     blockLength_ = got;
-    if (got < blockSize_)
+    if (got < storage_.size())
         knownEnd_ = start + got;
     return offset - start < got;
 }

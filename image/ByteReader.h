@@ -5,7 +5,6 @@
 
 #include <cstddef>
 #include <cstdint>
-#include <memory>
 #include <span>
 #include <string_view>
 
@@ -111,8 +110,8 @@ private:
 class FileReader {
 public:
     /// Reads from `file` (none: every read finds the end) through the block
-    /// `storage` of `blockSize` bytes.
-    FileReader(pc::DosFile* file, std::unique_ptr<uint8_t[]> storage, size_t blockSize);
+    /// `storage`, which belongs to the caller and outlives the reader.
+    FileReader(pc::DosFile* file, std::span<uint8_t> storage);
     FileReader() = default;
 
     /// The first `count` bytes of the file, or all of it when it is shorter.
@@ -153,8 +152,7 @@ private:
     bool load(uint64_t offset, size_t count);
 
     pc::DosFile* file_ = nullptr;
-    std::unique_ptr<uint8_t[]> storage_;
-    size_t blockSize_ = 0;
+    std::span<uint8_t> storage_;
     /// The block holds the file's bytes from `blockStart_`, `blockLength_` of them.
     uint64_t blockStart_ = 0;
     size_t blockLength_ = 0;

@@ -95,9 +95,11 @@ private:
 
 constexpr size_t Block = 64 << 10;
 
-std::unique_ptr<uint8_t[]> block()
+/// A block for a reader; it lives to the end of the test program.
+std::span<uint8_t> block()
 {
-    return std::make_unique<uint8_t[]>(Block);
+    static std::vector<std::vector<uint8_t>> blocks;
+    return blocks.emplace_back(Block);
 }
 
 std::string pattern(size_t size)
@@ -111,7 +113,7 @@ std::string pattern(size_t size)
 TEST(FileReader, SequentialReadsInLargeStepsWithoutSeeking)
 {
     CountingFile file(pattern(1 << 20));
-    FileReader reader(&file, block(), Block);
+    FileReader reader(&file, block());
     reader.startAt(0);
     std::string read;
     uint8_t record[100];
@@ -129,7 +131,7 @@ TEST(FileReader, LinesReadBackwardsLoadABlockForManyLines)
     const size_t line = 3000;
     const size_t lines = 350;
     CountingFile file(pattern(18 + line * lines));
-    FileReader reader(&file, block(), Block);
+    FileReader reader(&file, block());
     std::vector<uint8_t> out(line);
     for (size_t i = lines; i-- > 0;) {
         ASSERT_EQ(reader.readAt(18 + i * line, out.data(), line), line);
@@ -144,7 +146,7 @@ TEST(FileReader, LinesReadBackwardsLoadABlockForManyLines)
 TEST(FileReader, ReadsAtTheEndGetWhatIsThere)
 {
     CountingFile file(pattern(100));
-    FileReader reader(&file, block(), Block);
+    FileReader reader(&file, block());
     EXPECT_EQ(reader.head(1000).size(), 100u);
     uint8_t out[10] = {};
     EXPECT_EQ(reader.readAt(95, out, 10), 5u);

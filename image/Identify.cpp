@@ -59,8 +59,11 @@ ImageType Image::identify()
     reader_.reset();
     if (!file_)
         return recognised(sniffAll({}), nullptr);
-    // NOTE: the number given with each allocation is the line its memory error names.
-    source_ = FileReader(file_.get(), allocate(BlockSize, 330), BlockSize);
+    // NOTE: the number given with each allocation is the line its memory error
+    // names. The block serves every file this Image reads, one after another.
+    if (!block_)
+        block_ = allocate(BlockSize, 330);
+    source_ = FileReader(file_.get(), std::span(block_.get(), BlockSize));
     const Format* format = nullptr;
     const Sniffed facts = sniffAll(source_.head(SniffBytes), &format);
     return recognised(facts, format);

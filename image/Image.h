@@ -152,8 +152,10 @@ private:
     Bytes palette_;
     PaletteMatcher matcher_;
     TextConsole* console_ = nullptr;
-    /// The open file as identification and the line reader see it.
+    /// The open file as identification and the line reader see it, through
+    /// `block_`, which is kept from one file to the next (reset leaves it).
     FileReader source_;
+    Bytes block_;
     /// The reader of the identified format's lines; none for the others.
     std::unique_ptr<LineReader> reader_;
 };
