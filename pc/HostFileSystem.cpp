@@ -643,7 +643,8 @@ HostFileSystem::Resolved HostFileSystem::resolveParts(std::string_view dosPath) 
         size_t end = at;
         while (end < dosPath.size() && !isSeparator(dosPath[end]))
             ++end;
-        if (end > at)
+        // "." names the directory it stands in.
+        if (end > at && dosPath.substr(at, end - at) != ".")
             components.push_back(dosPath.substr(at, end - at));
         at = end + 1;
     }
@@ -655,7 +656,7 @@ HostFileSystem::Resolved HostFileSystem::resolveParts(std::string_view dosPath) 
         const bool last = i + 1 == components.size();
         std::string name(component);
         bool found = false;
-        if (resolving && component != "." && component != "..") {
+        if (resolving && component != "..") {
             const Index* index = indexOf(host);
             const Index::Name* match = index ? index->lookup(component) : nullptr;
             if (match) {

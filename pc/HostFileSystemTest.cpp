@@ -6,7 +6,9 @@
 
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
 #include <filesystem>
+#include <functional>
 #include <sys/stat.h>
 
 using pc::HostFileSystem;
@@ -129,4 +131,142 @@ TEST(HostFileSystem, PathsResolveWithoutRegardToCase)
     EXPECT_EQ(files.search("pics\\DEEP\\s?y.*", 0).size(), 4u);
     EXPECT_EQ(names(files.search("C:\\PICS\\DEEP\\SKY.TGA", 0)),
               (std::vector<std::string>{"SKY.TGA", "Sky.tga", "sKy.tga", "sky.TGA"}));
+}
+
+namespace {
+
+/// Sets a directory's modification time, so that a change made behind the
+/// index's back can be hidden from it (or shown to it) on purpose.
+void setModified(const std::string& directory, time_t seconds)
+{
+    const struct timespec times[2] = {{seconds, 0}, {seconds, 0}};
+    ASSERT_EQ(utimensat(AT_FDCWD, directory.c_str(), times, 0), 0);
+}
+
+} // namespace
+
+TEST(HostFileSystem, OneIndexPerDirectoryAnswersEveryCallAndFollowsChanges)
+{
+    TempDir dir;
+    dir.write("Sky.tga", "1");
+    dir.write("SKY.TGA", "22");
+    dir.write("moon.tga", "333");
+    dir.write(".hidden.tga", "x");
+    dir.write("sub.tga/inner", "x");
+    ASSERT_EQ(mkfifo((dir.path() + "/pipe.tga").c_str(), 0600), 0);
+    setModified(dir.path(), 1000000000);
+    HostFileSystem files(dir.path());
+    pc::DosDirectory& dos = files;
+    const auto host = [&](const std::string& name) { return dir.path() + "/" + name; };
+
+    // Each step of one run, in order: what it does, then a search and a
+    // lookup it must answer, and how many listings the run has cost so far.
+    struct Step {
+        const char* what;
+        std::function<void()> change;
+        const char* pattern;
+        std::vector<std::string> found;
+        const char* dosName;
+        std::string resolved;
+        unsigned listings;
+    };
+    const Step steps[] = {
+        {"exact spelling first, then the first byte-wise", [] {}, "*.TGA",
+         {"moon.tga", "SKY.TGA", "Sky.tga"}, "sky.tga", host("SKY.TGA"), 1},
+        {"a name spelled as the pattern leads its case variants", [] {}, "Sky.tga",
+         {"Sky.tga", "SKY.TGA"}, "Sky.tga", host("Sky.tga"), 1},
+        {"hidden and non-regular entries never match", [] {}, "?*.TGA",
+         {"moon.tga", "SKY.TGA", "Sky.tga"}, "PIPE.TGA", host("pipe.tga"), 1},
+        {"a new name is kept as spelled", [] {}, "NEW.TGA", {}, "New.Tga", host("New.Tga"), 1},
+        {"a file created through the index",
+         [&] { ASSERT_NE(dos.createNew("New.Tga"), nullptr); }, "N*", {"New.Tga"}, "NEW.TGA",
+         host("New.Tga"), 1},
+        {"a rename through the index",
+         [&] { ASSERT_TRUE(dos.rename("NEW.TGA", "star.tga")); }, "*.TGA",
+         {"moon.tga", "SKY.TGA", "Sky.tga", "star.tga"}, "NEW.TGA", host("NEW.TGA"), 1},
+        {"a removal through the index", [&] { ASSERT_TRUE(dos.remove("STAR.TGA")); }, "S*",
+         {"SKY.TGA", "Sky.tga"}, "star.tga", host("star.tga"), 1},
+        {"a change under the run shows in the directory's time",
+         [&] {
+             dir.write("comet.tga", "x");
+             setModified(dir.path(), 1000000100);
+         },
+         "C*", {"comet.tga"}, "COMET.TGA", host("comet.tga"), 2},
+        {"an indexed name that no longer opens reads the directory again",
+         [&] {
+             std::filesystem::rename(host("comet.tga"), host("Comet2.tga"));
+             setModified(dir.path(), 1000000100);
+             EXPECT_EQ(dos.openFile("COMET.TGA", pc::OpenMode::Read), nullptr);
+         },
+         "C*", {"Comet2.tga"}, "comet2.TGA", host("Comet2.tga"), 3},
+    };
+    for (const Step& step : steps) {
+        SCOPED_TRACE(step.what);
+        step.change();
+        EXPECT_EQ(names(files.search(step.pattern, 0)), step.found);
+        EXPECT_EQ(files.resolve(step.dosName), step.resolved);
+        EXPECT_EQ(files.listings(), step.listings);
+    }
+
+    pc::FileStatus status;
+    ASSERT_TRUE(dos.fileStatus("sky.tga", status));
+    EXPECT_EQ(status.size, 2u) << "SKY.TGA, spelled exactly";
+    EXPECT_TRUE(status.regular);
+    ASSERT_TRUE(dos.fileStatus("SUB.TGA", status));
+    EXPECT_EQ(status.attributes & pc::AttributeDirectory, pc::AttributeDirectory);
+    EXPECT_FALSE(dos.fileStatus("NONE.TGA", status));
+    EXPECT_TRUE(dos.sameFile("SKY.TGA", "sKY.tgA"));
+    EXPECT_FALSE(dos.sameFile("SKY.TGA", "Sky.tga"));
+}
+
+TEST(HostFileSystem, FileHandlesReadWriteAndSeekInLargeBlocks)
+{
+    TempDir dir;
+    std::string bytes(200000, '\0');
+    for (size_t i = 0; i < bytes.size(); ++i)
+        bytes[i] = char(i * 7 + i / 251);
+    dir.write("BIG.DAT", bytes);
+    HostFileSystem files(dir.path());
+
+    pc::DosFileHandle file = files.openFile("big.dat", pc::OpenMode::Read);
+    ASSERT_NE(file, nullptr);
+    EXPECT_EQ(file->size(), 200000);
+    std::string got(300, '\0');
+    struct Read {
+        int64_t at;
+        size_t count;
+        size_t expected;
+    };
+    // Back and forth, inside one block, across blocks, past the end.
+    const Read reads[] = {{18, 300, 300},     {0, 2, 2},         {65530, 12, 12},
+                          {199900, 300, 100}, {131072, 300, 300}, {17, 1, 1}};
+    for (const Read& read : reads) {
+        SCOPED_TRACE(read.at);
+        ASSERT_TRUE(file->seek(read.at));
+        EXPECT_FALSE(file->atEnd());
+        EXPECT_EQ(file->read(got.data(), read.count), read.expected);
+        EXPECT_EQ(got.substr(0, read.expected), bytes.substr(size_t(read.at), read.expected));
+        EXPECT_EQ(file->tell(), read.at + int64_t(read.expected));
+        EXPECT_EQ(file->atEnd(), read.expected < read.count);
+    }
+    std::string whole(bytes.size(), '\0');
+    ASSERT_TRUE(file->seek(0));
+    EXPECT_EQ(file->read(whole.data(), whole.size()), whole.size());
+    EXPECT_EQ(whole, bytes);
+    EXPECT_EQ(file->readByte(), -1);
+    EXPECT_FALSE(file->seek(-1));
+    EXPECT_FALSE(file->write("x", 1)) << "opened for reading";
+    EXPECT_TRUE(file->failed());
+
+    pc::DosFileHandle out = files.createNew("OUT.DAT");
+    ASSERT_NE(out, nullptr);
+    EXPECT_EQ(files.createNew("out.dat"), nullptr) << "it exists now";
+    for (size_t at = 0; at < bytes.size(); at += 1000)
+        ASSERT_TRUE(out->write(bytes.data() + at, std::min<size_t>(1000, bytes.size() - at)));
+    EXPECT_EQ(out->size(), 200000);
+    ASSERT_TRUE(out->seek(3));
+    ASSERT_TRUE(out->write("abc", 3));
+    ASSERT_TRUE(out->close());
+    EXPECT_FALSE(out->write("x", 1)) << "closed";
+    EXPECT_EQ(dir.read("OUT.DAT"), bytes.substr(0, 3) + "abc" + bytes.substr(6));
 }
