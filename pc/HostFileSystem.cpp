@@ -433,6 +433,9 @@ struct HostFileSystem::Index {
     dev_t device = 0;
     ino_t inode = 0;
     std::unordered_map<std::string, std::vector<Name>> groups;
+    /// Folded DOS base names that the host spells differently, and the
+    /// first host name byte-wise of each.
+    std::unordered_map<std::string, std::string> spelledBases;
 
     void add(const std::string& host, unsigned char kind)
     {
@@ -443,7 +446,23 @@ struct HostFileSystem::Index {
                              [](const Name& n, const std::string& h) { return n.host < h; });
         if (at != group.end() && at->host == host)
             return;
+        if (host != dos)
+            noteSpelling(host, dos);
         group.insert(at, Name{host, std::move(dos), kind});
+    }
+
+    /// Keeps the first host name byte-wise of each DOS base name that the
+    /// host spells differently.
+    void noteSpelling(const std::string& host, const std::string& dos)
+    {
+        std::string& best = spelledBases[baseKey(dos)];
+        if (best.empty() || host < best)
+            best = host;
+    }
+
+    static std::string baseKey(std::string_view dos)
+    {
+        return folded(dos.substr(0, dos.find_last_of('.')));
     }
 
     void erase(const std::string& host)
@@ -454,6 +473,18 @@ struct HostFileSystem::Index {
         std::erase_if(found->second, [&](const Name& n) { return n.host == host; });
         if (found->second.empty())
             groups.erase(found);
+        const std::string dos = dosSpelling(host);
+        if (host != dos) {
+            const std::string key = baseKey(dos);
+            if (const auto kept = spelledBases.find(key);
+                kept != spelledBases.end() && kept->second == host) {
+                spelledBases.erase(kept);
+                for (const auto& [groupKey, group] : groups)
+                    for (const Name& name : group)
+                        if (name.host != name.dos && baseKey(name.dos) == key)
+                            noteSpelling(name.host, name.dos);
+            }
+        }
     }
 
     /// The host name a DOS component names: spelled exactly (as the host or
@@ -479,26 +510,36 @@ struct HostFileSystem::Index {
 };
 
 /// The host name for a new name `component` in an indexed directory: when a
-/// sibling's DOS spelling has the same base name (up to its last dot) and its
-/// host spelling differs, the sibling's host base with the new extension;
-/// the name as given otherwise.
+/// sibling's base name (up to its last dot) is spelled by DOS as the new
+/// name's is, without regard to case, and the host spells it differently,
+/// the new name is the sibling's host spelling of the base, its ASCII letters
+/// in the new name's case, with the new extension; the name as given
+/// otherwise.
 std::string HostFileSystem::Index::hostSpellingBeside(std::string_view component) const
 {
     const std::string_view base = component.substr(0, component.find_last_of('.'));
     const std::string_view extension = component.substr(base.size());
-    const std::string* best = nullptr;
-    for (const auto& [key, group] : groups) {
-        for (const Name& sibling : group) {
-            if (sibling.host == sibling.dos ||
-                std::string_view(sibling.dos).substr(0, sibling.dos.find_last_of('.')) != base)
-                continue;
-            if (!best || sibling.host < *best)
-                best = &sibling.host;
-        }
-    }
-    if (!best)
+    const auto best = spelledBases.find(folded(base));
+    if (best == spelledBases.end())
         return std::string(component);
-    return best->substr(0, best->find_last_of('.')) + std::string(extension);
+    // The host spelling, character by character: one DOS character stands
+    // for each ASCII byte, UTF-8 character or stray byte.
+    const std::string_view host = best->second;
+    std::string name;
+    size_t dosAt = 0;
+    for (size_t at = 0; at < host.size() && dosAt < base.size(); ++dosAt) {
+        char32_t character = 0;
+        const unsigned char byte = static_cast<unsigned char>(host[at]);
+        size_t length = byte < 0x80 ? 0 : decodeUtf8(host, at, character);
+        if (length == 0) {
+            name += byte < 0x80 ? base[dosAt] : host[at];
+            length = 1;
+        } else {
+            name.append(host.substr(at, length));
+        }
+        at += length;
+    }
+    return name + std::string(extension);
 }
 
 std::string HostFileSystem::Resolved::path() const
