@@ -409,7 +409,8 @@ DosFileHandle openHost(const std::string& path, int flags, mode_t mode, bool wri
         errno = EISDIR;
         return nullptr;
     }
-    ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK);
+    if (!S_ISREG(info.st_mode))
+        ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK);
     return std::make_unique<HostFile>(fd, writing);
 }
 
@@ -928,7 +929,9 @@ DosFileHandle HostFileSystem::createTemporary(std::string_view directory, std::s
 {
     // Upper case throughout, so that the name survives a program's own
     // upper-casing of paths; the leading dot keeps it out of searches.
-    const std::string stem = std::string(directory) + ".QVX" + std::to_string(::getpid()) + "_";
+    if (processId_ == 0)
+        processId_ = unsigned(::getpid());
+    const std::string stem = std::string(directory) + ".QVX" + std::to_string(processId_) + "_";
     for (unsigned attempt = 0; attempt < 1000; ++attempt) {
         const std::string candidate = stem + std::to_string(temporaries_++) + ".TMP";
         if (DosFileHandle file = createNew(candidate)) {
@@ -980,13 +983,19 @@ bool HostFileSystem::fileStatus(std::string_view dosPath, FileStatus& status)
             status = FileStatus();
             describe(info, status);
             // Read-only unless the entry could be opened for writing as it
-            // stands (never blocking on a FIFO, truncating nothing).
+            // stands: a regular file is asked about, anything else tried
+            // (never blocking on a FIFO, truncating nothing).
             const HostPlace place(path);
-            const int fd = ::openat(place.dir(), place.name(), O_WRONLY | O_CLOEXEC | O_NONBLOCK);
-            if (fd < 0)
-                status.attributes |= AttributeReadOnly;
-            else
+            if (S_ISREG(info.st_mode)) {
+                if (::faccessat(place.dir(), place.name(), W_OK, AT_EACCESS) != 0)
+                    status.attributes |= AttributeReadOnly;
+            } else if (const int fd = ::openat(place.dir(), place.name(),
+                                               O_WRONLY | O_CLOEXEC | O_NONBLOCK);
+                       fd >= 0) {
                 ::close(fd);
+            } else {
+                status.attributes |= AttributeReadOnly;
+            }
             return true;
         }
         if (!(resolved.indexed && errno == ENOENT))

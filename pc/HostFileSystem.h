@@ -116,6 +116,7 @@ private:
     mutable std::unordered_map<std::string, std::unique_ptr<Index>> indexes_;
     mutable unsigned listings_ = 0;
     unsigned temporaries_ = 0;
+    unsigned processId_ = 0; ///< names the temporary files of this run
 };
 
 } // namespace pc

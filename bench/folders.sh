@@ -1,0 +1,114 @@
+#!/bin/bash
+# The program over real folders, whole process and headless: /INFO over one
+# directory of many small hard-linked Targa files, in files per second beside
+# `file` on the same files (when it is installed), and /CONV over many small
+# Targa files with the number of directory listings it made (when strace is
+# installed).
+#
+# Usage: bench/folders.sh [BUILD_DIR]      (default: build)
+#
+# Environment:
+#   SIZES="500 1000 10000 100000"   directory sizes for /INFO
+#   CONVERT=10000                   files for /CONV (0 skips it)
+#   RUNS=3                          timed runs of each; the best counts
+#   SCRATCH=DIR                     where the folders are made (default: a
+#                                   new temporary directory, removed after)
+set -eu
+
+BUILD=${1:-build}
+QUARVIX=$(cd "$BUILD" && pwd)/quarvix
+SIZES=${SIZES:-500 1000 10000 100000}
+CONVERT=${CONVERT:-10000}
+RUNS=${RUNS:-3}
+if [ ! -x "$QUARVIX" ]; then
+    echo "no program at $QUARVIX: build first" >&2
+    exit 2
+fi
+if [ -n "${SCRATCH:-}" ]; then
+    mkdir -p "$SCRATCH"
+    WORK=$SCRATCH
+else
+    WORK=$(mktemp -d)
+    trap 'rm -rf "$WORK"' EXIT
+fi
+
+# A 4 x 4 Targa of 24-bit pixels, 66 bytes.
+small_targa() {
+    printf '\0\0\2\0\0\0\0\0\0\0\0\0\4\0\4\0\30\0'
+    head -c 48 /dev/zero | tr '\0' '\100'
+}
+
+# make_folder DIR COUNT: COUNT small Targa files, hard links of one file per
+# 50,000 (a file system keeps only so many links to one file).
+make_folder() {
+    local first
+    rm -rf "$1"
+    mkdir -p "$1"
+    for first in $(seq 0 50000 $(($2 - 1))); do
+        small_targa >"$WORK/original.tga"
+        seq -f "$1/F%07g.TGA" "$first" $((first + 49999 < $2 - 1 ? first + 49999 : $2 - 1)) |
+            xargs -n 5000 sh -c 'for n; do ln "$0" "$n"; done' "$WORK/original.tga"
+        rm "$WORK/original.tga"
+    done
+}
+
+# best_time COMMAND...: the shortest wall-clock time of RUNS runs, seconds.
+best_time() {
+    local best="" start end took
+    for _ in $(seq "$RUNS"); do
+        start=$(date +%s.%N)
+        "$@" </dev/null >/dev/null 2>&1 || true
+        end=$(date +%s.%N)
+        took=$(echo "$end - $start" | bc -l)
+        if [ -z "$best" ] || [ "$(echo "$took < $best" | bc -l)" = 1 ]; then
+            best=$took
+        fi
+    done
+    echo "$best"
+}
+
+rate() { echo "scale=0; $1 / $2" | bc -l; }
+
+echo "/INFO \"*.*\" /PAUSE:- over one directory of small files (best of $RUNS)"
+printf '%10s %12s %14s %12s %14s %8s\n' files quarvix-s quarvix-files/s file-s file-files/s ratio
+for count in $SIZES; do
+    folder=$WORK/info-$count
+    make_folder "$folder" "$count"
+    ours=$(cd "$folder" && best_time "$QUARVIX" /INFO '*.*' /PAUSE:-)
+    if command -v file >/dev/null; then
+        (cd "$folder" && ls -f | grep -v '^\.' >"$WORK/names")
+        theirs=$(cd "$folder" && best_time file -f "$WORK/names")
+        printf '%10d %12.3f %14d %12.3f %14d %8.1f\n' "$count" "$ours" "$(rate "$count" "$ours")" \
+            "$theirs" "$(rate "$count" "$theirs")" "$(echo "$theirs / $ours" | bc -l)"
+    else
+        printf '%10d %12.3f %14d %12s %14s %8s\n' "$count" "$ours" "$(rate "$count" "$ours")" - - -
+    fi
+    rm -rf "$folder"
+done
+
+if [ "$CONVERT" -gt 0 ]; then
+    echo
+    echo "/CONV \"*.TGA\" over $CONVERT small Targa files"
+    folder=$WORK/conv
+    make_folder "$folder" "$CONVERT"
+    start=$(date +%s.%N)
+    (cd "$folder" && "$QUARVIX" /CONV '*.TGA' </dev/null >/dev/null 2>&1) || true
+    end=$(date +%s.%N)
+    took=$(echo "$end - $start" | bc -l)
+    outputs=$(find "$folder" -name '*.ORX' | wc -l)
+    printf '%d outputs in %.3f s: %d files/s\n' "$outputs" "$took" "$(rate "$outputs" "$took")"
+    if command -v strace >/dev/null; then
+        rm -f "$folder"/*.ORX
+        (cd "$folder" && strace -f -o "$WORK/trace" -e trace=openat,getdents64 \
+            "$QUARVIX" /CONV '*.TGA' </dev/null >/dev/null 2>&1) || true
+        listings=$(grep -c 'O_DIRECTORY' "$WORK/trace" || true)
+        reads=$(grep -c '^[0-9]* *getdents64' "$WORK/trace" || true)
+        echo "directory opens for listing: $listings; getdents64 calls: $reads"
+        rm -f "$folder"/*.ORX
+        (cd "$folder" && strace -f -c -o "$WORK/summary" "$QUARVIX" /CONV '*.TGA' \
+            </dev/null >/dev/null 2>&1) || true
+        echo "strace -c:"
+        cat "$WORK/summary"
+    fi
+    rm -rf "$folder"
+fi
