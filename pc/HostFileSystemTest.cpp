@@ -9,7 +9,9 @@
 #include <fcntl.h>
 #include <filesystem>
 #include <functional>
+#include <sys/resource.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 using pc::HostFileSystem;
 using testing_support::TempDir;
@@ -269,4 +271,32 @@ TEST(HostFileSystem, FileHandlesReadWriteAndSeekInLargeBlocks)
     ASSERT_TRUE(out->close());
     EXPECT_FALSE(out->write("x", 1)) << "closed";
     EXPECT_EQ(dir.read("OUT.DAT"), bytes.substr(0, 3) + "abc" + bytes.substr(6));
+}
+
+TEST(HostFileSystem, ADirectoryUnreadableForWantOfDescriptorsIsReportedNotEmpty)
+{
+    TempDir dir;
+    dir.write("SKY.TGA", "x");
+    HostFileSystem files(dir.path());
+
+    // Every descriptor taken for the search, and given back after it.
+    rlimit old;
+    ASSERT_EQ(getrlimit(RLIMIT_NOFILE, &old), 0);
+    rlimit low = old;
+    low.rlim_cur = std::min<rlim_t>(old.rlim_cur, 256);
+    ASSERT_EQ(setrlimit(RLIMIT_NOFILE, &low), 0);
+    std::vector<int> taken;
+    for (int fd; (fd = open("/dev/null", O_RDONLY)) >= 0;)
+        taken.push_back(fd);
+    uint8_t error = 0;
+    const std::vector<pc::FindData> found = files.search("*.*", 0, &error);
+    for (const int fd : taken)
+        close(fd);
+    ASSERT_EQ(setrlimit(RLIMIT_NOFILE, &old), 0);
+
+    EXPECT_TRUE(found.empty());
+    EXPECT_EQ(error, 4) << "too many open files";
+    // With descriptors to spare, the same directory reads as it is.
+    EXPECT_EQ(names(files.search("*.*", 0, &error)), std::vector<std::string>{"SKY.TGA"});
+    EXPECT_EQ(error, 0);
 }

@@ -172,6 +172,9 @@ TEST(Names, PathsLongerThanTheHostTakesAtOnce)
 
 TEST(NamesDeathTest, ADirectoryThatCannotBeReadForWantOfDescriptorsIsNoEmptyOne)
 {
+#if defined(__SANITIZE_ADDRESS__)
+    GTEST_SKIP() << "the sanitizers' own checks need descriptors";
+#endif
     GTEST_FLAG_SET(death_test_style, "threadsafe");
     TempDir dir;
     dir.write("SKY.TGA", "x");
