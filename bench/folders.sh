@@ -46,6 +46,7 @@ make_folder() {
     mkdir -p "$1"
     for first in $(seq 0 50000 $(($2 - 1))); do
         small_targa >"$WORK/original.tga"
+        # shellcheck disable=SC2016 # expanded by the inner shell
         seq -f "$1/F%07g.TGA" "$first" $((first + 49999 < $2 - 1 ? first + 49999 : $2 - 1)) |
             xargs -n 5000 sh -c 'for n; do ln "$0" "$n"; done' "$WORK/original.tga"
         rm "$WORK/original.tga"
@@ -76,7 +77,7 @@ for count in $SIZES; do
     make_folder "$folder" "$count"
     ours=$(cd "$folder" && best_time "$QUARVIX" /INFO '*.*' /PAUSE:-)
     if command -v file >/dev/null; then
-        (cd "$folder" && ls -f | grep -v '^\.' >"$WORK/names")
+        (cd "$folder" && find . -maxdepth 1 -type f -printf '%f\n' >"$WORK/names")
         theirs=$(cd "$folder" && best_time file -f "$WORK/names")
         printf '%10d %12.3f %14d %12.3f %14d %8.1f\n' "$count" "$ours" "$(rate "$count" "$ours")" \
             "$theirs" "$(rate "$count" "$theirs")" "$(echo "$theirs / $ours" | bc -l)"

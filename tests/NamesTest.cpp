@@ -13,6 +13,18 @@
 #include <sys/resource.h>
 #include <unistd.h>
 
+// The sanitizers' run-time checks open descriptors of their own.
+#if defined(__SANITIZE_ADDRESS__)
+#define QUARVIX_UNDER_SANITIZERS 1
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define QUARVIX_UNDER_SANITIZERS 1
+#endif
+#endif
+#ifndef QUARVIX_UNDER_SANITIZERS
+#define QUARVIX_UNDER_SANITIZERS 0
+#endif
+
 namespace fs = std::filesystem;
 using testing_support::readFile;
 using testing_support::runQuarvix;
@@ -172,7 +184,7 @@ TEST(Names, PathsLongerThanTheHostTakesAtOnce)
 
 TEST(NamesDeathTest, ADirectoryThatCannotBeReadForWantOfDescriptorsIsNoEmptyOne)
 {
-#if defined(__SANITIZE_ADDRESS__)
+#if QUARVIX_UNDER_SANITIZERS
     GTEST_SKIP() << "the sanitizers' own checks need descriptors";
 #endif
     GTEST_FLAG_SET(death_test_style, "threadsafe");
