@@ -53,7 +53,6 @@ public:
     BlockNode* head() const { return head_; }
     BlockNode* tail() const { return tail_; }
 
-protected:
     /// Runs the allocation failure handler, then aborts should it return.
     [[noreturn]] void allocationFailed() const;
 

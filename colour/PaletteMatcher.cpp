@@ -76,7 +76,7 @@ template <typename T> std::unique_ptr<T[]> PaletteMatcher::allocateArray(size_t 
 {
     std::unique_ptr<T[]> array(new (std::nothrow) T[count]());
     if (!array)
-        allocationFailed();
+        list_.allocationFailed();
     return array;
 }
 
@@ -122,7 +122,7 @@ void PaletteMatcher::load(const uint8_t* palette, uint16_t count)
     // NOTE: the answers take effect once every entry is in the list; until
     // then (a failed allocation part of the way through) the matcher answers
     // as an empty one.
-    clearList();
+    list_.clearList();
     answers_.reset();
     entries_ = 0;
     moves_ = 0;
@@ -144,7 +144,7 @@ void PaletteMatcher::load(const uint8_t* palette, uint16_t count)
         scratch_.blue = palette[3 * i + 2];
         scratch_.indexLow = uint8_t(i);
         scratch_.indexHigh = uint8_t(i >> 8);
-        slots_[i].node = append(reinterpret_cast<const uint8_t*>(&scratch_), sizeof scratch_);
+        slots_[i].node = list_.append(reinterpret_cast<const uint8_t*>(&scratch_), sizeof scratch_);
         slots_[i].moved = 0;
     }
     entries_ = count;
@@ -169,7 +169,7 @@ uint8_t PaletteMatcher::nearest(const uint8_t key[3])
 {
     if (entries_ == 0 || !answers_) {
         // NOTE: an empty matcher answers 0, the index the scan starts from.
-        setCurrent(nullptr);
+        list_.setCurrent(nullptr);
         return 0;
     }
     const uint32_t answer = answerFor(key);
@@ -186,9 +186,9 @@ uint8_t PaletteMatcher::nearest(const uint8_t key[3])
         index = uint16_t((answer & ValueMask) - 1);
     }
     Slot& slot = slots_[index];
-    setCurrent(slot.node);
+    list_.setCurrent(slot.node);
     if (!(answer & Exact)) {
-        moveCurrentToFront();
+        list_.moveCurrentToFront();
         slot.moved = ++moves_;
     }
     return uint8_t(index);
@@ -256,7 +256,7 @@ uint32_t PaletteMatcher::keepTies(uint32_t count)
     Answers& answers = *answers_;
     const uint32_t needed = answers.tiesUsed + 1 + count;
     if (needed > ValueMask)
-        allocationFailed();
+        list_.allocationFailed();
     if (needed > answers.tiesCapacity) {
         const uint32_t capacity = std::max({needed, 2 * answers.tiesCapacity, 4096u});
         std::unique_ptr<uint16_t[]> grown = allocateArray<uint16_t>(capacity);

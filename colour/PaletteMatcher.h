@@ -6,7 +6,9 @@
 #include "colour/BlockList.h"
 
 #include <cstdint>
+#include <functional>
 #include <memory>
+#include <utility>
 
 /// The 5-byte block of one palette colour: 6-bit green, red, blue, then the
 /// palette index as a little-endian word.
@@ -24,8 +26,14 @@ struct PaletteEntry {
 /// the entry nearest the head, and that entry moves to the head. Either way
 /// the answer's node becomes current. The list may be read; only `load` and
 /// the queries change it, as the matcher keeps tables that follow its order.
-class PaletteMatcher : public BlockList {
+class PaletteMatcher {
 public:
+    /// What happens when memory for the list or the tables cannot be had; it
+    /// must not return.
+    void setAllocationFailure(std::function<void()> handler)
+    {
+        list_.setAllocationFailure(std::move(handler));
+    }
     /// Replaces the list with `count` colours of `palette` (3 bytes each,
     /// green, red, blue) in palette order.
     void load(const uint8_t* palette, uint16_t count);
@@ -34,15 +42,10 @@ public:
     /// Index nearest to a 15-bit colour word (bit 15 ignored); 0 when empty.
     uint8_t nearest15(uint16_t colour);
     uint16_t colorCount() const { return colorCount_; }
+    /// The entries, head first, for reading.
+    const BlockList& list() const { return list_; }
 
 private:
-    // The list changes only through `load` and the queries.
-    using BlockList::append;
-    using BlockList::clearList;
-    using BlockList::moveCurrentToFront;
-    using BlockList::removeCurrent;
-    using BlockList::replaceCurrent;
-
     /// What the matcher keeps of one palette index beside its colour.
     struct Slot {
         BlockNode* node = nullptr;
@@ -60,6 +63,7 @@ private:
     static std::shared_ptr<Answers>* keptAnswers();
     template <typename T> std::unique_ptr<T[]> allocateArray(size_t count);
 
+    BlockList list_; ///< changes only through `load` and the queries
     uint16_t colorCount_ = 0;
     PaletteEntry scratch_;
 

@@ -9,6 +9,8 @@
 #include <array>
 #include <cstring>
 #include <random>
+#include <type_traits>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -29,13 +31,18 @@ int indexOf(const BlockNode* node)
 }
 
 /// The palette indices from head to tail.
-std::vector<int> order(const BlockList& matcher)
+std::vector<int> order(const BlockList& list)
 {
     std::vector<int> indices;
-    for (const BlockNode* node = matcher.head(); node; node = node->next)
+    for (const BlockNode* node = list.head(); node; node = node->next)
         indices.push_back(indexOf(node));
     return indices;
 }
+
+// The list is the matcher's own: no reference to a plain list can reach it and
+// remove an entry that the matcher's answer tables still point at.
+static_assert(!std::is_convertible_v<PaletteMatcher&, BlockList&>);
+static_assert(std::is_same_v<decltype(std::declval<PaletteMatcher&>().list()), const BlockList&>);
 
 TEST(PaletteMatcher, EmptyMatcherAnswersZero)
 {
@@ -53,7 +60,7 @@ TEST(PaletteMatcher, ExactMatchAnswersWithoutReordering)
     // Green 0x44 >> 2 = 0x11, red 0x88 >> 2 = 0x22, blue 0xCC >> 2 = 0x33; the
     // two low bits are dropped.
     EXPECT_EQ(matcher.nearest24(0x47, 0x8B, 0xCF), 1);
-    EXPECT_EQ(order(matcher), (std::vector<int>{0, 1, 2}));
+    EXPECT_EQ(order(matcher.list()), (std::vector<int>{0, 1, 2}));
 }
 
 TEST(PaletteMatcher, ScannedAnswerMovesToTheFrontAndWinsLaterTies)
@@ -63,17 +70,17 @@ TEST(PaletteMatcher, ScannedAnswerMovesToTheFrontAndWinsLaterTies)
     PaletteMatcher matcher;
     matcher.load(colours.data(), 3);
     EXPECT_EQ(matcher.nearest24(40, 40, 40), 1); // tie: the entry nearer the head
-    EXPECT_EQ(order(matcher), (std::vector<int>{1, 0, 2}));
+    EXPECT_EQ(order(matcher.list()), (std::vector<int>{1, 0, 2}));
 
     // (8, 8, 8) is nearest to entry 2, which then stands at the head...
     EXPECT_EQ(matcher.nearest24(32, 32, 32), 2);
-    EXPECT_EQ(order(matcher), (std::vector<int>{2, 1, 0}));
+    EXPECT_EQ(order(matcher.list()), (std::vector<int>{2, 1, 0}));
     // ...and now wins the tie that entry 1 won before.
     EXPECT_EQ(matcher.nearest24(40, 40, 40), 2);
     EXPECT_EQ(matcher.nearest24(40, 40, 40), 2);
 
     matcher.load(colours.data(), 3);
-    EXPECT_EQ(order(matcher), (std::vector<int>{0, 1, 2}));
+    EXPECT_EQ(order(matcher.list()), (std::vector<int>{0, 1, 2}));
     EXPECT_EQ(matcher.colorCount(), 3);
     EXPECT_EQ(matcher.nearest24(40, 40, 40), 1);
 }
@@ -98,7 +105,7 @@ TEST(PaletteMatcher, FifteenBitKeysAreEvenAndIgnoreBit15)
     const uint16_t colour = uint16_t(15 << 10 | 10 << 5 | 1);
     EXPECT_EQ(matcher.nearest15(colour), 1);
     EXPECT_EQ(matcher.nearest15(uint16_t(colour | 0x8000)), 1);
-    EXPECT_EQ(order(matcher), (std::vector<int>{1, 0}));
+    EXPECT_EQ(order(matcher.list()), (std::vector<int>{1, 0}));
 }
 
 /// The matcher as first written, walking the list for every query: the one
@@ -212,7 +219,7 @@ void compare(PaletteMatcher& matcher, ReferenceMatcher& reference,
         matcher.load(palette.data(), count);
         reference.load(palette.data(), count);
     }
-    ASSERT_EQ(order(matcher), order(reference));
+    ASSERT_EQ(order(matcher.list()), order(reference));
     ASSERT_EQ(matcher.colorCount(), count);
 
     std::array<uint8_t, 3> last{};
@@ -248,8 +255,8 @@ void compare(PaletteMatcher& matcher, ReferenceMatcher& reference,
         const auto currentIndex = [](const BlockList& list) {
             return list.currentNode() ? indexOf(list.currentNode()) : -1;
         };
-        if (answer != expected || order(matcher) != order(reference) ||
-            currentIndex(matcher) != currentIndex(reference)) {
+        if (answer != expected || order(matcher.list()) != order(reference) ||
+            currentIndex(matcher.list()) != currentIndex(reference)) {
             FAIL() << "query " << query << (fifteen ? " (15-bit)" : " (24-bit)") << " of colour "
                    << int(colour[0]) << ", " << int(colour[1]) << ", " << int(colour[2])
                    << ": answered " << int(answer) << ", expected " << int(expected);

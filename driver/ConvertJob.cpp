@@ -3,6 +3,9 @@
 // beside its source, with the progress box and the size summary.
 #include "driver/Jobs.h"
 
+#include "base/Ascii.h"
+#include "base/Path.h"
+
 #include "image/Image.h"
 #include "text/ConversionBox.h"
 
@@ -72,14 +75,6 @@ void showFacts(TextConsole& console, const ConversionCells& cells, uint8_t offse
     put(cells.compressionCell);
 }
 
-/// The DOS path of the directory part of `path`: everything up to and with its
-/// last separator (or drive colon).
-std::string directoryOf(const std::string& path)
-{
-    const size_t cut = path.find_last_of("\\/:");
-    return cut == std::string::npos ? std::string() : path.substr(0, cut + 1);
-}
-
 /// A new, empty file beside the destination that the output is written to
 /// first. Unless it is put in the destination's place, it is removed when the
 /// conversion ends, however it ends.
@@ -136,9 +131,7 @@ class Destinations {
 public:
     std::string of(const FileEntry& entry)
     {
-        std::string key = entry.drive + entry.dir + entry.name + entry.ext;
-        for (char& c : key)
-            c = c >= 'a' && c <= 'z' ? char(c - 'a' + 'A') : c;
+        const std::string key = asciiUpper(entry.drive + entry.dir + entry.name + entry.ext);
         std::vector<std::string>& spellings = seen_[key];
         const std::string spelled = entry.name + entry.ext;
         auto at = std::find(spellings.begin(), spellings.end(), spelled);

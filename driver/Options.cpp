@@ -2,18 +2,9 @@
 // The command-line parser: the file specification and the slash options.
 #include "driver/Options.h"
 
-namespace {
+#include "base/Ascii.h"
 
-/// ASCII letters upper-cased; other bytes (long host names) kept as they are.
-std::string upperCased(std::string_view text)
-{
-    std::string upper(text);
-    for (char& c : upper) {
-        if (c >= 'a' && c <= 'z')
-            c = char(c - 'a' + 'A');
-    }
-    return upper;
-}
+namespace {
 
 /// The first character of a value; NUL for an empty one, as the terminated
 /// text it is taken from would give.
@@ -90,7 +81,7 @@ void parseCommandLine(Options& options, std::span<const std::string> arguments)
         const std::string& argument = arguments[i];
         if (optionsEnded || argument.empty() || (argument[0] != '/' && argument[0] != '-')) {
             if (!argument.empty())
-                options.fileSpecs.push_back(upperCased(argument));
+                options.fileSpecs.push_back(asciiUpper(argument));
             continue;
         }
         if (argument == "--") {
@@ -105,7 +96,7 @@ void parseCommandLine(Options& options, std::span<const std::string> arguments)
             options.version = 1;
             continue;
         }
-        const std::string word = upperCased(std::string_view(argument).substr(1));
+        const std::string word = asciiUpper(std::string_view(argument).substr(1));
         applyOption(options, word);
     }
 }

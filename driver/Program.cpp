@@ -3,6 +3,8 @@
 // table and the dispatch to one job.
 #include "driver/Program.h"
 
+#include "base/Ascii.h"
+
 #include "driver/FileTable.h"
 #include "driver/Jobs.h"
 #include "driver/Options.h"
@@ -120,11 +122,7 @@ FileTable fillFileTable(pc::Pc& pc, ErrorReporter& reporter, std::span<const std
     std::unordered_set<std::string> listed;
     for (const std::string& fileSpec : fileSpecs) {
         for (FileEntry& entry : fillFileTable(pc, reporter, fileSpec, count - table.size())) {
-            std::string key = entry.path;
-            for (char& c : key)
-                if (c >= 'a' && c <= 'z')
-                    c = char(c - 'a' + 'A');
-            if (listed.insert(std::move(key)).second)
+            if (listed.insert(asciiUpper(entry.path)).second)
                 table.push_back(std::move(entry));
         }
     }

@@ -3,9 +3,9 @@
 // graphics mode, animations frame by frame, the chime and the wait for a key.
 #include "driver/Jobs.h"
 
+#include "driver/InfoReport.h"
 #include "image/Image.h"
 #include "image/NativeFormat.h"
-#include "text/ImageInfoScreen.h"
 #include "video/Video.h"
 
 #include <cstdio>
@@ -96,11 +96,11 @@ uint8_t playAnimation(Run& run, const std::string& path, TextConsole& console,
     const uint16_t pictureHeight = image.height();
     pc::DosFile* const stream = image.file();
 
-    image.setConsole(&console);
+    image.setNotices(&console);
     Video& video = run.video;
     video.prepare(image, options);
     if (options.monoInfo && console.isMonoPresent())
-        showImageInfo(image, video, console, options);
+        showImageInfo(imageInfoReport(image, video, options), console);
 
     const int16_t originX = int16_t(uint16_t(video.width / 2) - uint16_t(pictureWidth / 2));
     const int16_t originY = int16_t(uint16_t(video.height / 2) - uint16_t(pictureHeight / 2));
@@ -171,11 +171,11 @@ uint8_t viewFile(Run& run, const std::string& path, TextConsole& console, const 
         return 1;
 
     run.pc.viewer.pictureStarted(path, place.number, place.count);
-    image.setConsole(&console);
+    image.setNotices(&console);
     Video& video = run.video;
     video.prepare(image, options);
     if (options.monoInfo && console.isMonoPresent())
-        showImageInfo(image, video, console, options);
+        showImageInfo(imageInfoReport(image, video, options), console);
 
     while (image.readLine()) {
         switch (image.depth()) {

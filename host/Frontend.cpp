@@ -62,11 +62,6 @@ Frontend::~Frontend()
     tty::restore();
 }
 
-void Frontend::attach(pc::Machine& machine)
-{
-    machine.setHost(display_.get());
-}
-
 void Frontend::finish(pc::Machine& machine)
 {
     machine.setHost(nullptr);

@@ -30,8 +30,9 @@ public:
 
     /// The configuration of the machine to run on.
     const pc::MachineConfig& machineConfig() const { return config_; }
-    /// Shows `machine` and feeds it keys from now on.
-    void attach(pc::Machine& machine);
+    /// What shows the machine's text screens and feeds it keys: the host to
+    /// give the machine, or to wrap in one that also shows its pictures.
+    pc::MachineHost& display() { return *display_; }
     /// The run is over: shows the final screen and restores the terminal.
     void finish(pc::Machine& machine);
 

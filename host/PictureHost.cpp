@@ -2,6 +2,8 @@
 // Graphics modes, titles, snapshots, the monochrome screen and sound on the host.
 #include "host/PictureHost.h"
 
+#include "base/Path.h"
+
 #include "host/Tty.h"
 
 #include <unistd.h>
@@ -29,12 +31,6 @@ constexpr int PresentCostFactor = 9;
 constexpr auto FrameInterval = std::chrono::milliseconds(40);
 /// How often a wait in the terminal looks for a key and a new terminal size.
 constexpr int ResizeCheckMs = 30;
-
-size_t nameStart(std::string_view dosPath)
-{
-    const size_t slash = dosPath.find_last_of("\\/:");
-    return slash == std::string_view::npos ? 0 : slash + 1;
-}
 
 } // namespace
 

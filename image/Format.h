@@ -12,7 +12,7 @@
 #include <memory>
 #include <span>
 
-class ErrorReporter;
+class FatalReporter;
 
 /// What a sniff recognised in a file's first bytes. Names are fixed-size
 /// text, so that sniffing allocates nothing.
@@ -61,7 +61,7 @@ struct Format {
     /// True when the first bytes are this format; fills `facts`.
     bool (*sniff)(const ByteReader& bytes, Sniffed& facts);
     /// The reader of a displayable format (none for the others).
-    std::unique_ptr<LineReader> (*makeReader)(const Sniffed& facts, ErrorReporter& reporter);
+    std::unique_ptr<LineReader> (*makeReader)(const Sniffed& facts, FatalReporter& reporter);
 };
 
 /// The colour code of a bit count read from a bitmap or PCX header: 24 bits

@@ -3,22 +3,16 @@
 // its other operations share (allocation, palette progress messages).
 #include "image/Image.h"
 
+#include "base/Ascii.h"
+#include "base/Path.h"
+
 #include "image/Format.h"
-#include "text/TextConsole.h"
 
 #include <algorithm>
 
 namespace {
 
 constexpr const char* ModuleName = "IMAGE";
-
-/// The name and extension of a DOS path: everything after the last drive
-/// colon or directory separator.
-std::string nameAndExtension(const std::string& path)
-{
-    const size_t cut = path.find_last_of("\\/:");
-    return cut == std::string::npos ? path : path.substr(cut + 1);
-}
 
 } // namespace
 
@@ -44,10 +38,7 @@ uint8_t Image::setFileName(std::string_view name)
     if (name.empty())
         return FatalFileNotFound;
     spelledPath_.assign(name);
-    path_.assign(name);
-    // Only the ASCII letters change case, whatever the host's locale.
-    std::transform(path_.begin(), path_.end(), path_.begin(),
-                   [](char c) { return c >= 'a' && c <= 'z' ? char(c - 'a' + 'A') : c; });
+    path_ = asciiUpper(name);
 
     pc::FileStatus status;
     if (context_.pc.dos.fileStatus(spelledPath_, status) && status.regular) {
@@ -59,7 +50,7 @@ uint8_t Image::setFileName(std::string_view name)
         fileDate_ = 0;
         fileSize_ = 0;
     }
-    fileName_ = nameAndExtension(path_);
+    fileName_ = std::string(nameOf(path_));
     return 0;
 }
 
@@ -127,11 +118,8 @@ void Image::reset()
 
 void Image::announce(std::string_view message)
 {
-    if (!console_ || !console_->isMonoPresent())
-        return;
-    console_->selectScreen(MonoScreen);
-    console_->writeString(message);
-    console_->selectScreen(ColorScreen);
+    if (notices_)
+        notices_->announce(message);
 }
 
 void Image::allocateLine(LineBuffer& buffer, size_t bytesPerPixel, uint16_t line)

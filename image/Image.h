@@ -3,11 +3,13 @@
 // line of pixels in each form, its palette and palette matcher.
 #pragma once
 
+#include "base/Bytes.h"
+#include "base/Fatal.h"
+#include "base/MonoNotices.h"
 #include "colour/PaletteMatcher.h"
 #include "image/ByteReader.h"
 #include "image/ImageTypes.h"
 #include "pc/Pc.h"
-#include "text/ErrorReporter.h"
 
 #include <cstdint>
 #include <memory>
@@ -15,7 +17,6 @@
 #include <string_view>
 
 class LineReader;
-class TextConsole;
 struct Options;
 struct Format;
 struct Sniffed;
@@ -23,7 +24,7 @@ struct Sniffed;
 /// What every Image of a run shares: the machine, the reporter, the caches.
 struct ImageContext {
     pc::Pc& pc;
-    ErrorReporter& reporter;
+    FatalReporter& reporter;
     ColourCaches& caches;
 };
 
@@ -46,9 +47,10 @@ public:
     bool isDisplayable() const;
     /// Closes the file, then reset.
     void close();
-    /// Back to the constructed state, except the matcher, paletteCount and console.
+    /// Back to the constructed state, except the matcher, paletteCount and notices.
     void reset();
-    void setConsole(TextConsole* console) { console_ = console; }
+    /// Where the palette steps are announced; none by default.
+    void setNotices(MonoNotices* notices) { notices_ = notices; }
 
     // --- identification (Identify.cpp) ---
     /// Recognises the format from the file's first bytes, allocates the line
@@ -111,7 +113,6 @@ public:
     const LineBuffer& line15() const { return line15_; }
     const LineBuffer& line24() const { return line24_; }
     const LineBuffer& line8() const { return line8_; }
-    TextConsole* console() const { return console_; }
     ImageContext& context() const { return context_; }
 
 private:
@@ -151,7 +152,7 @@ private:
     uint32_t paletteCount_ = 0;
     Bytes palette_;
     PaletteMatcher matcher_;
-    TextConsole* console_ = nullptr;
+    MonoNotices* notices_ = nullptr;
     /// The open file as identification and the line reader see it, through
     /// `block_`, which is kept from one file to the next (reset leaves it).
     FileReader source_;

@@ -1,18 +1,12 @@
 // image/ImageTypes.h
-// The pixel forms, colour depths and image types that every part of the
-// program shares, and the line buffer.
+// The image types, the line buffer and the colour caches that the image and
+// the graphics output share.
 #pragma once
 
-#include "text/ErrorReporter.h"
+#include "base/Bytes.h"
+#include "base/ColorDepth.h"
 
 #include <cstdint>
-
-/// A 16-bit signed colour code: 256, -1 and -2 are the three pixel forms;
-/// other values are colour counts of formats that are only identified.
-using ColorDepth = int16_t;
-inline constexpr ColorDepth Depth8 = 256;  ///< one palette index byte per pixel
-inline constexpr ColorDepth Depth15 = -1;  ///< 16-bit little-endian word, red 10-14, green 5-9, blue 0-4
-inline constexpr ColorDepth Depth24 = -2;  ///< 3 bytes: green, red, blue
 
 enum ImageType : uint8_t {
     UnknownType = 0,

@@ -3,7 +3,7 @@
 // the header and palette block, and each line raw or run-length encoded.
 #include "image/Image.h"
 
-#include "driver/Options.h"
+#include "base/Options.h"
 #include "image/NativeFormat.h"
 
 #include <algorithm>

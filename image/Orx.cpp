@@ -107,7 +107,7 @@ bool sniff(const ByteReader& bytes, Sniffed& facts)
     return true;
 }
 
-std::unique_ptr<LineReader> makeReader(const Sniffed& facts, ErrorReporter&)
+std::unique_ptr<LineReader> makeReader(const Sniffed& facts, FatalReporter&)
 {
     return std::make_unique<OrxReader>(facts);
 }

@@ -4,6 +4,7 @@
 #include "pc/Machine.h"
 #include "tests/support/ImageFixture.h"
 #include "tests/support/MachineFixture.h"
+#include "text/ErrorReporter.h"
 #include "text/TextConsole.h"
 
 #include <gtest/gtest.h>
@@ -124,7 +125,7 @@ TEST_F(PalettesTest, ProgressMessagesOnlyOnTheMonoScreen)
     console.init(ColorScreen);
     Image image(context);
     image.createPalette(0); // no console yet: no message
-    image.setConsole(&console);
+    image.setNotices(&console);
     image.createPalette(0);
     (void)image.readPalette("NONE.PAL");
     image.mapPalette();
@@ -140,7 +141,7 @@ TEST_F(PalettesTest, ProgressMessagesOnlyOnTheMonoScreen)
     TextConsole colourOnly(plain.pc(), plainReporter);
     colourOnly.init(ColorScreen);
     Image other(plainContext);
-    other.setConsole(&colourOnly);
+    other.setNotices(&colourOnly);
     other.createPalette(0);
     other.mapPalette();
     for (uint8_t row = 0; row < 25; ++row) {

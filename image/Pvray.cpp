@@ -4,7 +4,7 @@
 // bytes. A file is a dump when its first two records are lines 0 and 1.
 #include "image/Pvray.h"
 
-#include "text/ErrorReporter.h"
+#include "base/Fatal.h"
 
 namespace {
 
@@ -13,7 +13,7 @@ constexpr size_t FirstRecord = 4;
 /// Records taken in file order; the line numbers are not compared.
 class PvrayReader final : public LineReader {
 public:
-    PvrayReader(const Sniffed& facts, ErrorReporter& reporter) : width_(facts.width)
+    PvrayReader(const Sniffed& facts, FatalReporter& reporter) : width_(facts.width)
     {
         // NOTE: the number given with each allocation is the line its memory error names.
         red_ = reporter.allocate(width_, "IMAGE", 568);
@@ -70,7 +70,7 @@ bool sniff(const ByteReader& bytes, Sniffed& facts)
     return true;
 }
 
-std::unique_ptr<LineReader> makeReader(const Sniffed& facts, ErrorReporter& reporter)
+std::unique_ptr<LineReader> makeReader(const Sniffed& facts, FatalReporter& reporter)
 {
     return std::make_unique<PvrayReader>(facts, reporter);
 }

@@ -5,7 +5,7 @@
 // follow it directly, blue, green, red[, alpha], or 5-5-5 words.
 #include "image/Targa.h"
 
-#include "text/ErrorReporter.h"
+#include "base/Fatal.h"
 
 #include <cstring>
 
@@ -72,7 +72,7 @@ void convertLine(const uint8_t* raw, uint8_t* out, uint16_t width, uint8_t pixel
 /// delivered black, so that the picture keeps its shape.
 class TargaReader final : public LineReader {
 public:
-    TargaReader(const Sniffed& facts, ErrorReporter& reporter)
+    TargaReader(const Sniffed& facts, FatalReporter& reporter)
         : width_(facts.width), height_(facts.height), pixelBytes_(pixelBytesOf(facts.pixelBits)),
           descriptor_(facts.descriptor), lineSize_(size_t(width_) * pixelBytes_)
     {
@@ -131,7 +131,7 @@ bool sniff(const ByteReader& bytes, Sniffed& facts)
     return true;
 }
 
-std::unique_ptr<LineReader> makeReader(const Sniffed& facts, ErrorReporter& reporter)
+std::unique_ptr<LineReader> makeReader(const Sniffed& facts, FatalReporter& reporter)
 {
     return std::make_unique<TargaReader>(facts, reporter);
 }

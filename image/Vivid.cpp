@@ -70,7 +70,7 @@ bool sniff(const ByteReader& bytes, Sniffed& facts)
     return true;
 }
 
-std::unique_ptr<LineReader> makeReader(const Sniffed& facts, ErrorReporter&)
+std::unique_ptr<LineReader> makeReader(const Sniffed& facts, FatalReporter&)
 {
     return std::make_unique<VividReader>(facts);
 }

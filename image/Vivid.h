@@ -10,6 +10,6 @@ namespace vivid {
 /// True when `bytes` begin a file of this format; fills `facts`.
 bool sniff(const ByteReader& bytes, Sniffed& facts);
 /// The line reader for a file that `sniff` recognised.
-std::unique_ptr<LineReader> makeReader(const Sniffed& facts, ErrorReporter& reporter);
+std::unique_ptr<LineReader> makeReader(const Sniffed& facts, FatalReporter& reporter);
 
 } // namespace vivid

@@ -3,6 +3,8 @@
 // the command line, or carries out DESCRIBE itself on DESCRIPT.ION files.
 #include "pc/CommandShell.h"
 
+#include "base/Path.h"
+
 #include <algorithm>
 #include <cerrno>
 #include <cstdio>
@@ -112,14 +114,6 @@ std::vector<DescriptionLine> splitLines(const std::string& content)
         at = next;
     }
     return lines;
-}
-
-/// The DOS directory part of a path: up to and with its last separator or
-/// drive colon.
-std::string directoryOf(std::string_view dosPath)
-{
-    const size_t cut = dosPath.find_last_of("\\/:");
-    return cut == std::string_view::npos ? std::string() : std::string(dosPath.substr(0, cut + 1));
 }
 
 bool readWhole(DosDirectory& dos, const std::string& dosPath, std::string& content)
@@ -251,7 +245,7 @@ bool CommandShell::describe(const std::string& dosPath, std::string text)
     FileStatus described;
     if (!files_.fileStatus(dosPath, described))
         return false;
-    const std::string directory = directoryOf(dosPath);
+    const std::string directory(directoryOf(dosPath));
     // The name as the directory spells it: the one spelled as given first,
     // among names that differ only in case.
     std::string name = dosPath.substr(directory.size());

@@ -2,6 +2,8 @@
 // The emulated Super VGA board: mode tables, banks and the DAC.
 #include "pc/SvgaBoard.h"
 
+#include "base/Ascii.h"
+
 #include <algorithm>
 
 namespace pc {
@@ -40,9 +42,7 @@ template <size_t N> const ModeShape* findMode(const ModeShape (&table)[N], uint1
 
 std::optional<BoardKind> boardKindNamed(std::string_view name)
 {
-    std::string lower;
-    for (char c : name)
-        lower.push_back(char(c >= 'A' && c <= 'Z' ? c - 'A' + 'a' : c));
+    const std::string lower = asciiLower(name);
     if (lower == "et4000")
         return BoardKind::Et4000;
     if (lower == "vesa" || lower == "et4000-vesa")

@@ -6,7 +6,6 @@
 #include "text/TextConsole.h"
 
 #include <cstdio>
-#include <new>
 
 namespace {
 
@@ -80,18 +79,4 @@ void ErrorReporter::raise(uint16_t code, const char* module, uint16_t line, cons
     console_->writeStringAttr(LeadAttribute, Lead);
     console_->writeStringAttr(TextAttribute, text);
     process_.exit(status);
-}
-
-Bytes ErrorReporter::allocate(size_t bytes, const char* module, uint16_t line)
-{
-    // NOTE: no buffer of this program comes near this size; a request beyond
-    // it (a size taken from a damaged file) is refused as out of memory
-    // without asking the heap.
-    constexpr size_t LargestBlock = size_t(256) << 20;
-    if (bytes > LargestBlock)
-        raise(FatalNoMemory, module, line);
-    Bytes block(new (std::nothrow) uint8_t[bytes == 0 ? 1 : bytes]());
-    if (!block)
-        raise(FatalNoMemory, module, line);
-    return block;
 }

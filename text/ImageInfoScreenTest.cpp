@@ -1,6 +1,7 @@
 // text/ImageInfoScreenTest.cpp
 // The /MONO report on the emulated monochrome screen, row by row.
 #include "text/ImageInfoScreen.h"
+#include "driver/InfoReport.h"
 #include "driver/Options.h"
 #include "driver/Run.h"
 #include "image/Image.h"
@@ -222,7 +223,7 @@ TEST(ImageInfoScreenDirect, UnknownAdapterAndColourCodeAndTheConsoleGoesBackToCo
         run.video.adapterKind = 9;
         run.video.colors = 16;
         run.video.biosMode = 0x2E;
-        showImageInfo(image, run.video, console, Options{});
+        showImageInfo(imageInfoReport(image, run.video, Options{}), console);
         EXPECT_EQ(console.target(), ColorScreen);
     });
     EXPECT_EQ(status, 0);

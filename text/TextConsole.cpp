@@ -145,6 +145,15 @@ void TextConsole::writeString(std::string_view text)
     }
 }
 
+void TextConsole::announce(std::string_view message)
+{
+    if (!isMonoPresent())
+        return;
+    selectScreen(MonoScreen);
+    writeString(message);
+    selectScreen(ColorScreen);
+}
+
 void TextConsole::writeStringAttr(uint8_t attribute, std::string_view text)
 {
     setAttribute(attribute);

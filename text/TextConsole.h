@@ -4,6 +4,7 @@
 // monochrome screen.
 #pragma once
 
+#include "base/MonoNotices.h"
 #include "pc/Pc.h"
 #include "text/ErrorReporter.h"
 
@@ -18,7 +19,7 @@ enum ScreenTarget : uint8_t { ColorScreen = 0, MonoScreen = 1 };
 /// dropped; the next wrap or scroll brings the cursor back onto the screen.
 /// Paging belongs to the colour screen: line feeds written to the monochrome
 /// screen neither count towards a page nor raise the prompt.
-class TextConsole {
+class TextConsole final : public MonoNotices {
 public:
     /// Every field 0; `monoPresent` from the display combination (01h as the
     /// alternate display).
@@ -48,6 +49,9 @@ public:
     void putChar(uint8_t character);
     /// putChar for each byte up to the end or the first NUL.
     void writeString(std::string_view text);
+    /// Writes `message` on the monochrome screen, when there is one, and
+    /// leaves the colour screen the target.
+    void announce(std::string_view message) override;
     /// Sets the attribute, then writes the text; the attribute stays set.
     void writeStringAttr(uint8_t attribute, std::string_view text);
     /// Sets the attribute, then writes the character.

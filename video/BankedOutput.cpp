@@ -1,7 +1,7 @@
 // video/BankedOutput.cpp
 // Centring a picture, converting its lines to the mode's pixel form and
 // writing them through the 64 KB window, one bank at a time.
-#include "driver/Options.h"
+#include "base/Options.h"
 #include "image/Image.h"
 #include "image/PixelPacking.h"
 #include "video/Video.h"

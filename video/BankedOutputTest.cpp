@@ -6,6 +6,7 @@
 #include "pc/Machine.h"
 #include "tests/support/ImageFiles.h"
 #include "tests/support/MachineFixture.h"
+#include "text/ErrorReporter.h"
 #include "video/Video.h"
 
 #include <gtest/gtest.h>

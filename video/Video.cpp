@@ -40,7 +40,7 @@ constexpr ModeRow ModeTable[] = {
 
 } // namespace
 
-Video::Video(pc::Pc& pc, ErrorReporter& reporter) : pc_(pc), reporter_(reporter) {}
+Video::Video(pc::Pc& pc, FatalReporter& reporter) : pc_(pc), reporter_(reporter) {}
 
 Video::~Video()
 {

@@ -3,22 +3,16 @@
 // centring a picture and writing its lines through the 64 KB bank window.
 #pragma once
 
+#include "base/AdapterKind.h"
+#include "base/Fatal.h"
 #include "image/ImageTypes.h"
 #include "pc/Pc.h"
-#include "text/ErrorReporter.h"
 
 #include <cstdint>
 #include <span>
 
 class Image;
 struct Options;
-
-enum AdapterKind : uint8_t {
-    NoAdapter = 0,
-    Tseng4000HiColor = 1,
-    VesaBios = 2,
-    Tseng4000 = 3,
-};
 
 /// The selected graphics mode: what the information screen and the viewing
 /// loop read of it.
@@ -40,7 +34,7 @@ struct VideoMode {
 class Video final : public VideoMode, public GraphicsOwner {
 public:
     /// Nothing selected, no buffers, no bank programmed (255).
-    Video(pc::Pc& pc, ErrorReporter& reporter);
+    Video(pc::Pc& pc, FatalReporter& reporter);
     /// Leaves graphics.
     ~Video();
     Video(const Video&) = delete;
@@ -109,7 +103,7 @@ private:
     uint16_t beginStore(LineBuffer& display, const LineBuffer& line);
 
     pc::Pc& pc_;
-    ErrorReporter& reporter_;
+    FatalReporter& reporter_;
     uint8_t currentBank_ = 0;
     uint32_t bankOffset_ = 0;
     uint8_t selectedBank_ = 255;

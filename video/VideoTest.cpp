@@ -3,6 +3,7 @@
 // back to the saved text mode.
 #include "video/Video.h"
 #include "pc/Machine.h"
+#include "text/ErrorReporter.h"
 
 #include <gtest/gtest.h>
 

@@ -6,6 +6,7 @@
 #include "image/Image.h"
 #include "pc/Machine.h"
 #include "tests/support/MachineFixture.h"
+#include "text/ErrorReporter.h"
 
 #include <gtest/gtest.h>
 

@@ -1,6 +1,7 @@
-// host/main.cpp
+// app/main.cpp
 // Quarvix on the host: builds the emulated PC, shows it, runs the program.
 #include "BuildStamp.h"
+#include "base/Fatal.h"
 #include "driver/Options.h"
 #include "driver/Program.h"
 #include "host/DisplaySettings.h"
@@ -40,9 +41,8 @@ int runOnHost(int argc, char** argv)
     pc::MachineConfig config = frontend.machineConfig();
     config.monoAdapter = !settings.monoPath.empty();
     pc::Machine machine(config);
-    frontend.attach(machine);
     // Graphics modes, snapshots, the monochrome screen and sound wrap the text display.
-    host::PictureHost pictures(host::pictureSetup(settings), machine.host());
+    host::PictureHost pictures(host::pictureSetup(settings), &frontend.display());
     machine.setHost(&pictures);
     const int status = machine.runProgram([&](pc::Pc& pc) { quarvixMain(pc, arguments); });
     pictures.finish(machine);
