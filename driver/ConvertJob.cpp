@@ -12,7 +12,6 @@
 #include <algorithm>
 #include <cstdio>
 #include <string>
-#include <unordered_map>
 #include <vector>
 
 namespace {
@@ -123,30 +122,25 @@ bool writableInPlace(pc::DosDirectory& dos, const std::string& dosPath)
            !(status.attributes & (pc::AttributeReadOnly | pc::AttributeDirectory));
 }
 
-/// The ORX file that each table entry is converted to, beside it. Names that
-/// differ only in case are one name to DOS: the first of them in the table
-/// gets the extension ORX, the later ones OR1 to OR9 and then O10 to O99,
-/// so that each keeps an output of its own.
-class Destinations {
-public:
-    std::string of(const FileEntry& entry)
-    {
-        const std::string key = asciiUpper(entry.drive + entry.dir + entry.name + entry.ext);
-        std::vector<std::string>& spellings = seen_[key];
-        const std::string spelled = entry.name + entry.ext;
-        auto at = std::find(spellings.begin(), spellings.end(), spelled);
-        if (at == spellings.end())
-            at = spellings.insert(spellings.end(), spelled);
-        const unsigned earlier = unsigned(std::min<size_t>(at - spellings.begin(), 99));
-        std::string extension = ".ORX";
-        if (earlier > 0)
-            extension = (earlier < 10 ? ".OR" : ".O") + std::to_string(earlier);
-        return entry.drive + entry.dir + entry.name + extension;
-    }
-
-private:
-    std::unordered_map<std::string, std::vector<std::string>> seen_;
-};
+/// The ORX file that a table entry is converted to, beside it. Names that
+/// differ only in case are one name to DOS: of those in the entry's
+/// directory, the first byte-wise gets the extension ORX, the later ones OR1
+/// to OR9 and then O10 to O99, so that each keeps an output of its own,
+/// whichever of them a run converts.
+std::string destinationOf(pc::DosDirectory& dos, const FileEntry& entry)
+{
+    const std::string spelled = entry.name + entry.ext;
+    const std::string dosName = asciiUpper(spelled);
+    unsigned earlier = 0;
+    pc::DosSearch search;
+    for (bool found = dos.findFirst(entry.path, 0, search); found; found = dos.findNext(search))
+        if (search.found.name < spelled && asciiUpper(search.found.name) == dosName)
+            ++earlier;
+    std::string extension = ".ORX";
+    if (earlier > 0)
+        extension = (earlier < 10 ? ".OR" : ".O") + std::to_string(std::min(earlier, 99u));
+    return entry.drive + entry.dir + entry.name + extension;
+}
 
 /// Converts one entry; the totals are updated in place.
 void convertFile(Run& run, const std::string& sourcePath, const std::string& outputPath,
@@ -220,9 +214,9 @@ void convertAll(Run& run, const FileTable& table, TextConsole& console, Options 
     ConversionCells cells;
     showConversionBox(console, cells);
 
-    Destinations destinations;
     for (const FileEntry& entry : table)
-        convertFile(run, entry.path, destinations.of(entry), console, options, cells, totals);
+        convertFile(run, entry.path, destinationOf(run.pc.dos, entry), console, options, cells,
+                    totals);
 
     console.setCursor(cells.belowCell.column, cells.belowCell.row);
     console.setCenterWidth(0);

@@ -110,6 +110,11 @@ TEST(Names, NamesThatDifferOnlyInCaseAreEachTheirOwnFile)
     EXPECT_TRUE(dir.read("CASE.ORX") == reference.read("SUNSET.ORX"));
     EXPECT_TRUE(dir.read("CASE.OR1") == reference.read("ROSE.ORX"));
     EXPECT_FALSE(fs::exists(dir.path() + "/case.ORX"));
+    // Converted alone, the later one still keeps to its own output.
+    fs::remove(dir.path() + "/CASE.OR1");
+    ASSERT_EQ(runQuarvix(machine, {"/CONV", "case.tga"}), 0);
+    EXPECT_TRUE(dir.read("CASE.OR1") == reference.read("ROSE.ORX"));
+    EXPECT_TRUE(dir.read("CASE.ORX") == reference.read("SUNSET.ORX"));
 }
 
 TEST(Names, Utf8NamesShowInCodePage437AndOpenTheirOwnFiles)
