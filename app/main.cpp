@@ -8,10 +8,12 @@
 #include "host/Frontend.h"
 #include "host/PictureHost.h"
 #include "host/Tty.h"
+#include "host/Tty.h"
 #include "pc/Machine.h"
 #include "text/ErrorReporter.h"
 #include "text/Screens.h"
 
+#include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <new>
@@ -31,6 +33,11 @@ int runOnHost(int argc, char** argv)
                     BuildDate, BuildTime);
         return 0;
     }
+    // A fatal signal leaves no temporary file and no terminal in raw mode.
+    // A file-size limit makes a write fail, which the program reports,
+    // rather than end the process without a word.
+    host::tty::installSignalHandlers();
+    std::signal(SIGXFSZ, SIG_IGN);
     const host::Environment environment = [](const char* name) -> const char* {
         return std::getenv(name);
     };

@@ -75,7 +75,8 @@ void showFacts(TextConsole& console, const ConversionCells& cells, uint8_t offse
 }
 
 /// A new, empty file beside the destination that the output is written to
-/// first. Unless it is put in the destination's place, it is removed when the
+/// first, with the permissions, owner and group of a destination that exists.
+/// Unless it is put in the destination's place, it is removed when the
 /// conversion ends, however it ends.
 class TemporaryOutput {
 public:
@@ -92,14 +93,15 @@ public:
     /// can be made. The file is closed again: the image opens it by name.
     bool create(const std::string& outputPath)
     {
-        pc::DosFileHandle file = dos_.createTemporary(directoryOf(outputPath), dosPath_);
+        pc::DosFileHandle file = dos_.createReplacement(outputPath, dosPath_);
         return file && file->close();
     }
 
-    /// Puts the file in the destination's place; false when it cannot.
+    /// Puts the file in the destination's place (through a symbolic link,
+    /// in the place of the file it leads to); false when it cannot.
     bool replace(const std::string& destination)
     {
-        if (!dos_.rename(dosPath_, destination))
+        if (!dos_.replace(dosPath_, destination))
             return false;
         dosPath_.clear();
         return true;
@@ -167,6 +169,8 @@ void convertFile(Run& run, const std::string& sourcePath, const std::string& out
 
     // The output is written beside the destination and put in its place only
     // when complete, so that a failed write leaves an earlier file intact.
+    pc::FileStatus earlier;
+    const bool destinationExisted = run.pc.dos.fileStatus(outputPath, earlier);
     TemporaryOutput temporary(run.pc.dos);
     if (!writableInPlace(run.pc.dos, outputPath) || !temporary.create(outputPath))
         run.reporter.raise(1, nullptr, 0, "Could not open destination file!\n");
@@ -195,9 +199,13 @@ void convertFile(Run& run, const std::string& sourcePath, const std::string& out
     if (!file || !file->flush() || file->failed())
         written = false;
 
+    // NOTE: a conversion that a key ends keeps its partial output only where
+    // there was no destination before: a complete earlier file is not
+    // replaced by part of a picture. The sizes added are those on disk.
+    const bool keepEarlier = source.endedByKey() && destinationExisted;
     source.close();
     destination.close();
-    if (!written || !temporary.replace(destinationPath))
+    if (!written || (!keepEarlier && !temporary.replace(destinationPath)))
         run.reporter.raise(1, nullptr, 0, "Could not write destination file!\n");
 
     destination.setFileName(outputPath);

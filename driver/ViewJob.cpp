@@ -8,6 +8,7 @@
 #include "image/NativeFormat.h"
 #include "video/Video.h"
 
+#include <algorithm>
 #include <cstdio>
 
 namespace {
@@ -15,11 +16,33 @@ namespace {
 constexpr uint8_t Escape = 27;
 constexpr uint16_t AnimationCheckLine = 276;
 
-/// Where one entry stands in the run, for whoever watches the machine.
+/// Where the run stands among the pictures it shows, for whoever watches the
+/// machine: the pictures (animations included) started so far, of how many.
 struct Place {
-    unsigned number; ///< counted from 1
-    unsigned count;
+    unsigned started = 0;
+    unsigned count = 0;
+
+    /// Tells the machine that the next picture starts.
+    void start(pc::ViewerStatus& viewer, const std::string& path)
+    {
+        ++started;
+        // A file that became a picture since the count still gets a place.
+        count = std::max(count, started);
+        viewer.pictureStarted(path, started, count);
+    }
 };
+
+/// True when a table entry is a picture the run will show.
+bool isShown(Run& run, const std::string& path)
+{
+    Image image(run.images);
+    (void)image.setFileName(path);
+    if (!image.open(OpenForReading))
+        return false;
+    const bool shown = image.identify() == NativeAnimationType || image.isDisplayable();
+    image.close();
+    return shown;
+}
 
 /// Three rising sweeps of seven 30 ms tones each.
 void playChime(pc::Speaker& speaker)
@@ -152,7 +175,7 @@ uint8_t playAnimation(Run& run, const std::string& path, TextConsole& console,
 
 /// Shows one table entry; returns go on (1) or stop (0).
 uint8_t viewFile(Run& run, const std::string& path, TextConsole& console, const Options& options,
-                 Place place)
+                 Place& place)
 {
     Image image(run.images);
     (void)image.setFileName(path);
@@ -164,13 +187,13 @@ uint8_t viewFile(Run& run, const std::string& path, TextConsole& console, const 
         image.close();
         if (run.video.colors != Depth15)
             run.reporter.raise(FatalNeedHiColor, "MAIN", AnimationCheckLine);
-        run.pc.viewer.pictureStarted(path, place.number, place.count);
+        place.start(run.pc.viewer, path);
         return playAnimation(run, path, console, options);
     }
     if (!image.isDisplayable())
         return 1;
 
-    run.pc.viewer.pictureStarted(path, place.number, place.count);
+    place.start(run.pc.viewer, path);
     image.setNotices(&console);
     Video& video = run.video;
     video.prepare(image, options);
@@ -205,10 +228,12 @@ void viewAll(Run& run, const FileTable& table, TextConsole& console, Options opt
     Video& video = run.video;
     if (!video.selectMode(options.mode))
         run.reporter.raise(FatalModeUnavailable, nullptr, 0);
+    Place place;
+    for (const FileEntry& entry : table)
+        place.count += isShown(run, entry.path) ? 1 : 0;
     video.setMode();
-    for (size_t i = 0; i < table.size(); ++i) {
-        if (!viewFile(run, table[i].path, console, options,
-                      {unsigned(i + 1), unsigned(table.size())}))
+    for (const FileEntry& entry : table) {
+        if (!viewFile(run, entry.path, console, options, place))
             break;
     }
     video.leaveGraphics();

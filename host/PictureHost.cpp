@@ -3,16 +3,15 @@
 #include "host/PictureHost.h"
 
 #include "base/Path.h"
-
+#include "host/Cp437.h"
 #include "host/Tty.h"
+#include "pc/Descriptions.h"
 
 #include <unistd.h>
 
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
-#include <fstream>
-#include <sstream>
 #include <thread>
 
 namespace host {
@@ -34,42 +33,30 @@ constexpr int ResizeCheckMs = 30;
 
 } // namespace
 
-std::string descriptionOf(std::string_view list, std::string_view fileName)
+std::string pictureTitle(std::string_view dosName, unsigned place, unsigned count,
+                         std::string_view description)
 {
-    size_t start = 0;
-    while (start < list.size()) {
-        size_t end = list.find('\n', start);
-        if (end == std::string_view::npos)
-            end = list.size();
-        std::string_view line = list.substr(start, end - start);
-        start = end + 1;
-        if (!line.empty() && line.back() == '\r')
-            line.remove_suffix(1);
-        std::string_view name;
-        std::string_view rest;
-        if (line.starts_with('"')) {
-            const size_t close = line.find('"', 1);
-            if (close == std::string_view::npos)
-                continue;
-            name = line.substr(1, close - 1);
-            rest = line.substr(close + 1);
-        } else {
-            const size_t space = line.find_first_of(" \t");
-            if (space == std::string_view::npos)
-                continue;
-            name = line.substr(0, space);
-            rest = line.substr(space);
+    std::string title;
+    const auto append = [&title](std::string_view dosText, size_t longest) {
+        size_t characters = 0;
+        for (const char c : dosText) {
+            const auto byte = static_cast<uint8_t>(c);
+            if (byte < 0x20 || byte == 0x7F)
+                continue; // a title shows no control characters, nor their glyphs
+            if (characters++ == longest) {
+                title += "...";
+                return;
+            }
+            appendUtf8(title, cp437ToUnicode(byte));
         }
-        if (!pc::HostFileSystem::sameName(name, fileName))
-            continue;
-        const size_t text = rest.find_first_not_of(" \t");
-        if (text == std::string_view::npos)
-            return {};
-        rest = rest.substr(text);
-        // Some shells keep more after a Ctrl+D; the description ends there.
-        return std::string(rest.substr(0, rest.find('\x04')));
+    };
+    append(dosName, std::string_view::npos);
+    title += " - " + std::to_string(place) + " of " + std::to_string(count);
+    if (description.find_first_not_of(" \t") != std::string_view::npos) {
+        title += " - ";
+        append(description, LongestTitleDescription);
     }
-    return {};
+    return title;
 }
 
 PictureHost::Setup pictureSetup(const DisplaySettings& settings)
@@ -251,16 +238,16 @@ void PictureHost::pictureStarted(pc::Machine& machine, std::string_view dosPath,
 {
     const size_t cut = nameStart(dosPath);
     const std::string_view name = dosPath.substr(cut);
-    title_ = std::string(name) + " - " + std::to_string(place) + " of " + std::to_string(count);
+    // The description as the command processor's DESCRIBE records it.
+    std::string list;
     const std::string directory(dosPath.substr(0, cut));
-    std::ifstream list(machine.fileSystem().resolve(directory + "DESCRIPT.ION"), std::ios::binary);
-    if (list) {
-        std::stringstream text;
-        text << list.rdbuf();
-        const std::string description = descriptionOf(text.str(), name);
-        if (!description.empty())
-            title_ += " - " + description;
+    if (const pc::DosFileHandle file =
+            machine.pc().dos.openFile(directory + "DESCRIPT.ION", pc::OpenMode::Read)) {
+        char buffer[4096];
+        for (size_t got; (got = file->read(buffer, sizeof buffer)) > 0;)
+            list.append(buffer, got);
     }
+    title_ = pictureTitle(name, place, count, pc::descriptionOf(list, name));
     showTitle();
     if (inner_)
         inner_->pictureStarted(machine, dosPath, place, count);

@@ -97,9 +97,12 @@ private:
 /// the terminal's picture output from its environment. Standard output is the terminal.
 PictureHost::Setup pictureSetup(const DisplaySettings& settings);
 
-/// The description of `fileName` in the DESCRIPT.ION text `list` (one
-/// "name description" per line, the name possibly in double quotes, matched
-/// without regard to case); empty when it has none.
-std::string descriptionOf(std::string_view list, std::string_view fileName);
+/// The title that names a picture: its DOS name, its place in the run and the
+/// description it has, as UTF-8 from code page 437 with control characters
+/// dropped; a description longer than LongestTitleDescription characters is
+/// cut and ends in "...".
+constexpr size_t LongestTitleDescription = 120;
+std::string pictureTitle(std::string_view dosName, unsigned place, unsigned count,
+                         std::string_view description);
 
 } // namespace host

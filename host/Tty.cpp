@@ -2,6 +2,8 @@
 // The real terminal and its restore on every way out.
 #include "host/Tty.h"
 
+#include "pc/TemporaryFiles.h"
+
 #include <cerrno>
 #include <csignal>
 #include <cstring>
@@ -65,6 +67,8 @@ void restoreSafely()
 void onSignal(int signal)
 {
     const int saved = errno;
+    // No temporary file outlives the run, however it ends.
+    pc::temporaries::removeAll();
     restoreSafely();
     // Die of the same signal, as the default action would.
     std::signal(signal, SIG_DFL);
@@ -112,7 +116,9 @@ void onStop(int)
     errno = saved;
 }
 
-void installHandlers()
+} // namespace
+
+void installSignalHandlers()
 {
     if (handlersInstalled)
         return;
@@ -130,6 +136,8 @@ void installHandlers()
     sigemptyset(&stop.sa_mask);
     sigaction(SIGTSTP, &stop, nullptr);
 }
+
+namespace {
 
 long long nowMs()
 {
@@ -215,7 +223,7 @@ bool enterRawMode(int fd)
     modes.c_cflag |= CS8;
     modes.c_cc[VMIN] = 1;
     modes.c_cc[VTIME] = 0;
-    installHandlers();
+    installSignalHandlers();
     if (tcsetattr(fd, TCSANOW, &modes) != 0)
         return false;
     rawModes = modes;
@@ -225,7 +233,7 @@ bool enterRawMode(int fd)
 
 void beginOutput()
 {
-    installHandlers();
+    installSignalHandlers();
     outputDrawn = 1;
 }
 

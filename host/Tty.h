@@ -26,6 +26,11 @@ bool enterRawMode(int fd);
 /// shows the cursor; installs the signal handlers.
 void beginOutput();
 
+/// Installs, once, the handlers that a fatal signal (SIGINT, SIGTERM,
+/// SIGHUP, SIGQUIT and the crash signals) runs before the process dies of
+/// it: they remove the live temporary files and restore the terminal.
+void installSignalHandlers();
+
 /// Writes all of `bytes` to standard output.
 void writeOut(std::string_view bytes);
 /// Writes all of `bytes` to `fd`.

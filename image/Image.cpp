@@ -98,6 +98,7 @@ void Image::reset()
     depth_ = 0;
     compression_ = 0;
     lineIndex_ = -1;
+    endedByKey_ = false;
     type_ = UnknownType;
     shortName_.clear();
     description_.clear();

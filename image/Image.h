@@ -62,6 +62,9 @@ public:
     /// Delivers the next line into the buffer of the image's depth; false when
     /// there are no more lines (or a key was pressed).
     bool readLine();
+    /// True when the last readLine() ended the picture because a key was
+    /// waiting (it took the key).
+    bool endedByKey() const { return endedByKey_; }
 
     // --- pixel conversion (PixelConversion.cpp) ---
     uint8_t nearestIndex24(const uint8_t* pixel);
@@ -141,6 +144,7 @@ private:
     LineBuffer line24_;
     LineBuffer line8_;
     int16_t lineIndex_ = -1;
+    bool endedByKey_ = false;
     pc::DosFileHandle file_;
     uint8_t openMode_ = NotOpened;
     std::string path_;

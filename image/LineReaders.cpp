@@ -6,6 +6,7 @@
 
 bool Image::readLine()
 {
+    endedByKey_ = false;
     // The checks of every call, in this order.
     if (uint16_t(lineIndex_) == uint16_t(height_ - 1))
         return false;
@@ -15,6 +16,7 @@ bool Image::readLine()
         return false;
     if (context_.pc.keyboard.keyWaiting()) {
         (void)context_.pc.keyboard.readKey();
+        endedByKey_ = true;
         return false;
     }
     if (type_ != TargaType && type_ != VividType && type_ != NativeType && type_ != PVRayType)

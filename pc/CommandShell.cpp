@@ -4,6 +4,7 @@
 #include "pc/CommandShell.h"
 
 #include "base/Path.h"
+#include "pc/Descriptions.h"
 
 #include <algorithm>
 #include <cerrno>
@@ -28,8 +29,7 @@ namespace {
 // other programs keep data of their own that is carried along unchanged.
 constexpr char DescriptionFileName[] = "DESCRIPT.ION";
 constexpr size_t LongestDescription = 511;
-constexpr char CtrlD = '\x04';
-constexpr char CtrlZ = '\x1A';
+constexpr char CtrlD = DescriptionCtrlD;
 
 bool isBlank(char c)
 {
@@ -73,49 +73,6 @@ bool isPlainShortName(std::string_view name)
     return dot <= 8 && name.size() - dot - 1 <= 3;
 }
 
-/// One line of a description file: its bytes including the line end.
-struct DescriptionLine {
-    std::string bytes;
-    std::string name; ///< the described name, quotes removed
-    size_t textStart = 0;
-    size_t textEnd = 0; ///< where the line end begins
-};
-
-std::vector<DescriptionLine> splitLines(const std::string& content)
-{
-    std::vector<DescriptionLine> lines;
-    size_t at = 0;
-    while (at < content.size()) {
-        size_t end = content.find_first_of("\r\n", at);
-        size_t next = end;
-        if (end == std::string::npos) {
-            end = next = content.size();
-        } else {
-            next = end + 1;
-            if (content[end] == '\r' && next < content.size() && content[next] == '\n')
-                ++next;
-        }
-        DescriptionLine line;
-        line.bytes = content.substr(at, next - at);
-        line.textEnd = end - at;
-        std::string_view rest(line.bytes.data(), line.textEnd);
-        if (!rest.empty() && rest.front() == '"') {
-            const size_t close = rest.find('"', 1);
-            line.name = std::string(rest.substr(1, close == rest.npos ? rest.npos : close - 1));
-            line.textStart = close == rest.npos ? rest.size() : close + 1;
-        } else {
-            size_t nameEnd = 0;
-            while (nameEnd < rest.size() && !isBlank(rest[nameEnd]))
-                ++nameEnd;
-            line.name = std::string(rest.substr(0, nameEnd));
-            line.textStart = nameEnd;
-        }
-        lines.push_back(std::move(line));
-        at = next;
-    }
-    return lines;
-}
-
 bool readWhole(DosDirectory& dos, const std::string& dosPath, std::string& content)
 {
     const DosFileHandle file = dos.openFile(dosPath, OpenMode::Read);
@@ -139,23 +96,21 @@ bool holdsExactly(DosDirectory& dos, const std::string& directory, const std::st
     return false;
 }
 
-/// Writes the whole content beside `target` and renames it over it, so that
-/// the old file stays whole until the new one is complete. An existing
-/// file's permissions are kept.
-bool replaceFile(DosDirectory& dos, const std::string& directory, const std::string& target,
-                 const std::string& content, const FileStatus* old)
+/// Writes the whole content beside `target` and puts it in its place, so
+/// that the old file stays whole until the new one is complete. An existing
+/// file's permissions, owner and group are kept, and a link to it stays.
+bool replaceFile(DosDirectory& dos, const std::string& target, const std::string& content)
 {
     std::string temporary;
-    DosFileHandle file = dos.createTemporary(directory, temporary);
+    DosFileHandle file = dos.createReplacement(target, temporary);
     if (!file)
         return false;
     bool ok = file->write(content.data(), content.size());
     ok = file->close() && ok;
     file.reset();
-    ok = ok && (!old || dos.setMode(temporary, old->mode));
     // Best effort: file systems without user attributes keep the file visible.
     (void)dos.setAttributes(temporary, AttributeHidden | AttributeArchive);
-    ok = ok && dos.rename(temporary, target);
+    ok = ok && dos.replace(temporary, target);
     if (!ok)
         (void)dos.remove(temporary);
     return ok;
@@ -196,6 +151,24 @@ std::string programNamedBy(const std::string& comspec)
 CommandShell::CommandShell(DosDirectory& files, std::string comspec)
     : files_(files), comspec_(programNamedBy(comspec))
 {
+}
+
+void CommandShell::say(const std::string& message)
+{
+    if (messages_) {
+        messages_(message);
+        return;
+    }
+    // Like a program COMSPEC names, straight to the process's own output for
+    // errors, past the program's screens.
+    for (size_t done = 0; done < message.size();) {
+        const ssize_t put = ::write(STDERR_FILENO, message.data() + done, message.size() - done);
+        if (put < 0 && errno == EINTR)
+            continue;
+        if (put <= 0)
+            break;
+        done += size_t(put);
+    }
 }
 
 int CommandShell::run(std::string_view commandLine)
@@ -260,19 +233,26 @@ bool CommandShell::describe(const std::string& dosPath, std::string text)
         text.resize(LongestDescription);
 
     const std::string target = directory + DescriptionFileName;
+    // Held from the read to the rename, so that runs describing files of one
+    // directory at the same time each keep the others' descriptions.
+    const DosLockHandle lock = files_.lockExclusive(target);
+    if (!lock)
+        return false;
     std::string content;
     FileStatus old;
     const bool existed = files_.fileStatus(target, old);
+    // Read-only by its attribute or by its permission bits, for every user.
+    if (existed && ((old.attributes & AttributeReadOnly) || (old.mode & 0222) == 0)) {
+        say("DESCRIBE: " + target + " is read-only: no description recorded for " + name + "\n");
+        return false;
+    }
     if (existed && !readWhole(files_, target, content))
         return false;
-    // A Ctrl-Z ends the file's text.
-    if (const size_t eof = content.find(CtrlZ); eof != std::string::npos)
-        content.resize(eof);
 
     // The file's line is the one naming it exactly, else one naming it
     // without regard to case that names no other file exactly: names that
     // differ only in case keep descriptions of their own.
-    const std::vector<DescriptionLine> lines = splitLines(content);
+    const std::vector<DescriptionLine> lines = parseDescriptions(content);
     const bool exactLine = std::any_of(
         lines.begin(), lines.end(), [&](const DescriptionLine& line) { return line.name == name; });
     const auto isOwnLine = [&](const DescriptionLine& line) {
@@ -304,7 +284,7 @@ bool CommandShell::describe(const std::string& dosPath, std::string text)
 
     if (kept.empty())
         return !existed || files_.remove(target);
-    return replaceFile(files_, directory, target, kept, existed ? &old : nullptr);
+    return replaceFile(files_, target, kept);
 }
 
 } // namespace pc

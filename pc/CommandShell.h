@@ -6,6 +6,7 @@
 #include "pc/HostFileSystem.h"
 #include "pc/Pc.h"
 
+#include <functional>
 #include <string>
 
 namespace pc {
@@ -22,6 +23,12 @@ public:
     /// be started.
     int run(std::string_view commandLine) override;
 
+    /// Where the built-in commands' messages go; standard error when unset.
+    void setMessages(std::function<void(const std::string&)> messages)
+    {
+        messages_ = std::move(messages);
+    }
+
 private:
     /// Starts the COMSPEC program with "/C" and the command line, no shell in
     /// between, and waits for it.
@@ -29,11 +36,14 @@ private:
     /// DESCRIBE: records `text` as the description of the file that `dosPath`
     /// names, in the DESCRIPT.ION file of its directory; an empty text removes
     /// it. False when the file does not exist or the description file cannot
-    /// be replaced.
+    /// be replaced (a read-only one is not, with a message).
     bool describe(const std::string& dosPath, std::string text);
+
+    void say(const std::string& message);
 
     DosDirectory& files_;
     std::string comspec_;
+    std::function<void(const std::string&)> messages_;
 };
 
 } // namespace pc

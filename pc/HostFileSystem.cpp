@@ -3,6 +3,8 @@
 // system, answered from one index per directory.
 #include "pc/HostFileSystem.h"
 
+#include "pc/TemporaryFiles.h"
+
 #include <algorithm>
 #include <cctype>
 #include <cerrno>
@@ -11,6 +13,7 @@
 #include <ctime>
 #include <dirent.h>
 #include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <sys/xattr.h>
 #include <unistd.h>
@@ -556,7 +559,11 @@ HostFileSystem::HostFileSystem(std::string currentDirectory, std::string driveRo
 {
 }
 
-HostFileSystem::~HostFileSystem() = default;
+HostFileSystem::~HostFileSystem()
+{
+    for (const auto& [path, slot] : temporarySlots_)
+        temporaries::drop(slot);
+}
 
 std::string HostFileSystem::dosSpelling(std::string_view hostName)
 {
@@ -936,6 +943,17 @@ DosFileHandle HostFileSystem::createTemporary(std::string_view directory, std::s
         const std::string candidate = stem + std::to_string(temporaries_++) + ".TMP";
         if (DosFileHandle file = createNew(candidate)) {
             dosPath = candidate;
+            // On the list a fatal signal removes, by a descriptor of its
+            // directory, so that a path of any length can be removed.
+            const Resolved made = resolveParts(candidate);
+            const HostPlace place(made.directory);
+            const int directoryFd =
+                place.usable()
+                    ? ::openat(place.dir(), place.name(), O_PATH | O_DIRECTORY | O_CLOEXEC)
+                    : -1;
+            const int slot = temporaries::add(directoryFd, made.name);
+            if (slot >= 0)
+                temporarySlots_[made.path()] = slot;
             return file;
         }
         if (errno != EEXIST)
@@ -956,6 +974,7 @@ bool HostFileSystem::rename(std::string_view from, std::string_view to)
         ::renameat(sourcePlace.dir(), sourcePlace.name(), targetPlace.dir(), targetPlace.name()) !=
             0)
         return false;
+    dropTemporary(source.path());
     noteRemoved(source.directory, source.name);
     noteAdded(target.directory, target.name);
     return true;
@@ -969,8 +988,17 @@ bool HostFileSystem::remove(std::string_view dosPath)
     const HostPlace place(resolved.path());
     if (!place.usable() || ::unlinkat(place.dir(), place.name(), 0) != 0)
         return false;
+    dropTemporary(resolved.path());
     noteRemoved(resolved.directory, resolved.name);
     return true;
+}
+
+void HostFileSystem::dropTemporary(const std::string& hostPath)
+{
+    if (const auto found = temporarySlots_.find(hostPath); found != temporarySlots_.end()) {
+        temporaries::drop(found->second);
+        temporarySlots_.erase(found);
+    }
 }
 
 bool HostFileSystem::fileStatus(std::string_view dosPath, FileStatus& status)
@@ -1033,6 +1061,162 @@ bool HostFileSystem::sameFile(std::string_view first, std::string_view second)
     struct stat a, b;
     return statPath(resolve(first), a) && statPath(resolve(second), b) && a.st_dev == b.st_dev &&
            a.st_ino == b.st_ino;
+}
+
+} // namespace pc
+
+namespace pc {
+
+namespace {
+
+/// Symbolic links followed at most, as the host does.
+constexpr int LongestLinkChain = 40;
+
+/// The host path of the file that `path` finally leads to through symbolic
+/// links (itself when it is none, or names nothing yet); empty when the
+/// chain is too long or a link cannot be read.
+std::string linkTarget(std::string path)
+{
+    for (int hop = 0; hop <= LongestLinkChain; ++hop) {
+        struct stat info;
+        if (!statPath(path, info, false) || !S_ISLNK(info.st_mode))
+            return path;
+        const HostPlace place(path);
+        std::string target(size_t(info.st_size > 0 ? info.st_size : 256) + 1, '\0');
+        const ssize_t length =
+            place.usable() ? ::readlinkat(place.dir(), place.name(), target.data(), target.size())
+                           : -1;
+        if (length <= 0 || size_t(length) >= target.size())
+            return {};
+        target.resize(size_t(length));
+        if (target[0] != '/') {
+            const size_t slash = path.find_last_of('/');
+            if (slash != std::string::npos)
+                target = path.substr(0, slash + 1) + target;
+        }
+        path = std::move(target);
+    }
+    return {};
+}
+
+/// Copies the whole file `from` into the existing file `to` (links followed).
+bool copyInto(const std::string& from, const std::string& to)
+{
+    const HostPlace source(from);
+    const HostPlace target(to);
+    if (!source.usable() || !target.usable())
+        return false;
+    const int in = ::openat(source.dir(), source.name(), O_RDONLY | O_CLOEXEC);
+    if (in < 0)
+        return false;
+    const int out = ::openat(target.dir(), target.name(), O_WRONLY | O_TRUNC | O_CLOEXEC);
+    bool ok = out >= 0;
+    std::vector<char> buffer(FileBlock);
+    while (ok) {
+        const ssize_t got = ::read(in, buffer.data(), buffer.size());
+        if (got < 0 && errno == EINTR)
+            continue;
+        if (got <= 0) {
+            ok = got == 0;
+            break;
+        }
+        for (ssize_t done = 0; ok && done < got;) {
+            const ssize_t put = ::write(out, buffer.data() + done, size_t(got - done));
+            if (put < 0 && errno == EINTR)
+                continue;
+            ok = put > 0;
+            done += put > 0 ? put : 0;
+        }
+    }
+    ::close(in);
+    if (out >= 0)
+        ok = ::close(out) == 0 && ok;
+    return ok;
+}
+
+/// The lock of a description file: an exclusive flock on its directory, so
+/// that it holds across the rename that replaces the file itself.
+class HostLock final : public DosLock {
+public:
+    explicit HostLock(int descriptor) : descriptor_(descriptor) {}
+    ~HostLock() override { ::close(descriptor_); }
+    HostLock(const HostLock&) = delete;
+    HostLock& operator=(const HostLock&) = delete;
+
+private:
+    int descriptor_;
+};
+
+} // namespace
+
+DosFileHandle HostFileSystem::createReplacement(std::string_view dosPath,
+                                                std::string& temporaryPath)
+{
+    const size_t cut = dosPath.find_last_of("\\/:");
+    DosFileHandle file = createTemporary(
+        cut == std::string_view::npos ? std::string_view() : dosPath.substr(0, cut + 1),
+        temporaryPath);
+    if (!file)
+        return nullptr;
+    struct stat old;
+    if (!statPath(resolve(dosPath), old) || !S_ISREG(old.st_mode))
+        return file;
+    const HostPlace place(resolve(temporaryPath));
+    if (!place.usable())
+        return file;
+    // Owner and group where the program may give them; a user who may not
+    // give the file away can often still give it the old group. The mode
+    // comes last, as a change of owner clears the set-user and set-group bits.
+    if (::fchownat(place.dir(), place.name(), old.st_uid, old.st_gid, AT_SYMLINK_NOFOLLOW) != 0)
+        (void)::fchownat(place.dir(), place.name(), uid_t(-1), old.st_gid, AT_SYMLINK_NOFOLLOW);
+    (void)::fchmodat(place.dir(), place.name(), old.st_mode & 07777, 0);
+    return file;
+}
+
+bool HostFileSystem::replace(std::string_view temporary, std::string_view dosPath)
+{
+    const Resolved destination = resolveParts(dosPath);
+    struct stat info;
+    if (!statPath(destination.path(), info, false) || !S_ISLNK(info.st_mode))
+        return rename(temporary, dosPath);
+
+    // Through the link: the file it leads to is replaced, the link stays.
+    const std::string target = linkTarget(destination.path());
+    const Resolved source = resolveParts(temporary);
+    if (target.empty() || source.name.empty())
+        return false;
+    const HostPlace sourcePlace(source.path());
+    const HostPlace targetPlace(target);
+    if (!sourcePlace.usable() || !targetPlace.usable())
+        return false;
+    if (::renameat(sourcePlace.dir(), sourcePlace.name(), targetPlace.dir(), targetPlace.name()) !=
+        0) {
+        // A link to another file system: the contents are copied over.
+        if (errno != EXDEV || !copyInto(source.path(), target))
+            return false;
+        return remove(temporary);
+    }
+    dropTemporary(source.path());
+    noteRemoved(source.directory, source.name);
+    return true;
+}
+
+DosLockHandle HostFileSystem::lockExclusive(std::string_view dosPath)
+{
+    const Resolved resolved = resolveParts(dosPath);
+    const HostPlace place(resolved.directory.empty() ? std::string(".") : resolved.directory);
+    if (!place.usable())
+        return nullptr;
+    const int fd = ::openat(place.dir(), place.name(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd < 0)
+        return nullptr;
+    while (::flock(fd, LOCK_EX) != 0) {
+        if (errno != EINTR) {
+            ::close(fd);
+            return nullptr;
+        }
+    }
+    return std::make_unique<HostLock>(fd);
 }
 
 } // namespace pc

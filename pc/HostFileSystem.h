@@ -34,6 +34,12 @@ namespace pc {
 /// changed, or an indexed name that no longer opens, is read again.
 /// Paths of any length work: long ones are reached through descriptors of
 /// their directories.
+///
+/// Temporary files stay on the list of files a fatal signal removes until
+/// they are renamed or removed. A replacement keeps what the user gave the
+/// old file (permission bits, owner and group where permitted) and goes
+/// through symbolic links to the file they lead to; hard links of the old
+/// file keep the old contents, as a rename cannot carry them along.
 class HostFileSystem final : public DosDirectory {
 public:
     explicit HostFileSystem(std::string currentDirectory = ".", std::string driveRoot = "/");
@@ -88,6 +94,9 @@ public:
     bool setAttributes(std::string_view dosPath, uint8_t attributes) override;
     bool setMode(std::string_view dosPath, uint32_t mode) override;
     bool sameFile(std::string_view first, std::string_view second) override;
+    DosFileHandle createReplacement(std::string_view dosPath, std::string& temporaryPath) override;
+    bool replace(std::string_view temporary, std::string_view dosPath) override;
+    DosLockHandle lockExclusive(std::string_view dosPath) override;
 
 private:
     struct Index;
@@ -110,6 +119,9 @@ private:
     /// removed itself, and the directory's new modification time.
     void noteAdded(const std::string& directory, const std::string& name) const;
     void noteRemoved(const std::string& directory, const std::string& name) const;
+    /// Forgets the temporary file at a host path once it is renamed or
+    /// removed, so that a signal no longer removes it.
+    void dropTemporary(const std::string& hostPath);
 
     std::string currentDirectory_;
     std::string driveRoot_;
@@ -117,6 +129,9 @@ private:
     mutable unsigned listings_ = 0;
     unsigned temporaries_ = 0;
     unsigned processId_ = 0; ///< names the temporary files of this run
+    /// The live temporary files made here (host path) and their slots in
+    /// the list a signal handler removes.
+    std::unordered_map<std::string, int> temporarySlots_;
 };
 
 } // namespace pc

@@ -189,6 +189,14 @@ public:
 
 using DosFileHandle = std::unique_ptr<DosFile>;
 
+/// A lock held on a file of the emulated DOS until the handle is destroyed.
+class DosLock {
+public:
+    virtual ~DosLock() = default;
+};
+
+using DosLockHandle = std::unique_ptr<DosLock>;
+
 /// How function 3Dh / 3Ch opens a file.
 enum class OpenMode : uint8_t {
     Read,  ///< an existing file, for reading
@@ -236,6 +244,36 @@ public:
     virtual bool setMode(std::string_view dosPath, uint32_t mode) = 0;
     /// True when two paths name one and the same existing file.
     virtual bool sameFile(std::string_view first, std::string_view second) = 0;
+
+    /// A temporary file (as createTemporary makes it, in the directory of
+    /// `dosPath`) that is to take the place of the file `dosPath` names: when
+    /// that file exists, the new one has its permission bits and, where the
+    /// file system lets the program give them, its owner and group.
+    virtual DosFileHandle createReplacement(std::string_view dosPath, std::string& temporaryPath)
+    {
+        const size_t cut = dosPath.find_last_of("\\/:");
+        DosFileHandle file = createTemporary(
+            cut == std::string_view::npos ? std::string_view() : dosPath.substr(0, cut + 1),
+            temporaryPath);
+        FileStatus old;
+        if (file && fileStatus(dosPath, old) && old.regular)
+            (void)setMode(temporaryPath, old.mode);
+        return file;
+    }
+    /// Puts the file `temporary` in the place of the file `dosPath` names.
+    /// Where `dosPath` is a symbolic link, the file it leads to is replaced
+    /// and the link stays. False when it cannot.
+    virtual bool replace(std::string_view temporary, std::string_view dosPath)
+    {
+        return rename(temporary, dosPath);
+    }
+    /// An exclusive lock, among all runs of the program, on the file `dosPath`
+    /// names (which need not exist): waits while another run holds it. Null
+    /// when no lock can be had.
+    virtual DosLockHandle lockExclusive(std::string_view /*dosPath*/)
+    {
+        return std::make_unique<DosLock>();
+    }
 };
 
 /// The PC speaker on timer channel 2, and the millisecond delay.
