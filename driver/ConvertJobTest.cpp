@@ -18,6 +18,8 @@
 #include <map>
 #include <string>
 #include <sys/resource.h>
+#include <sys/stat.h>
+#include <unistd.h>
 #include <vector>
 
 namespace {
@@ -348,6 +350,60 @@ TEST_F(ConvertJob, AKeyEndsTheCurrentFileOnly)
     const uint32_t sizes = uint32_t(fs::file_size(fs::path(dir.path()) / "ROSE.TGA") +
                                     fs::file_size(fs::path(dir.path()) / "SUNSET.TGA"));
     EXPECT_TRUE(screenHas("Original Size  : " + std::to_string(sizes)));
+}
+
+TEST_F(ConvertJob, AKeyNeverReplacesAnEarlierDestinationWithPartOfAPicture)
+{
+    copySamples({"ROSE.TGA", "SUNSET.TGA"});
+    const std::string earlier = "an earlier, complete ROSE.ORX";
+    dir.write("ROSE.ORX", earlier);
+    KeyAtPoll host(11);
+    machine.setHost(&host);
+    ASSERT_EQ(runQuarvix(machine, {"/CONV", "*.TGA"}), 0);
+    machine.setHost(nullptr);
+    EXPECT_EQ(readFile(fs::path(dir.path()) / "ROSE.ORX"), earlier);
+    EXPECT_EQ(readLines("SUNSET.ORX").size(), 200u);
+    EXPECT_TRUE(screenHas("Number of Files: 2"));
+    // The sizes are those of the files as they stand.
+    const uint32_t converted =
+        uint32_t(earlier.size() + fs::file_size(fs::path(dir.path()) / "SUNSET.ORX"));
+    EXPECT_TRUE(screenHas("Converted Size : " + std::to_string(converted)));
+    for (const auto& [name, bytes] : snapshot(dir.path()))
+        EXPECT_FALSE(name.starts_with(".")) << name << " left behind";
+}
+
+TEST_F(ConvertJob, AReplacedDestinationKeepsItsModeOwnerAndLinks)
+{
+    copySamples({"ROSE.TGA", "SUNSET.TGA"});
+    const fs::path root(dir.path());
+    dir.write("ROSE.ORX", "old");
+    ASSERT_EQ(chmod((root / "ROSE.ORX").c_str(), 0604), 0);
+    // The superuser can give the file away; the new one then keeps its owner.
+    const bool superuser = geteuid() == 0;
+    if (superuser)
+        ASSERT_EQ(chown((root / "ROSE.ORX").c_str(), 65534, 65534), 0);
+    // A link to a file in another folder: that file is replaced, the link stays.
+    dir.write("elsewhere/KEPT.ORX", "old");
+    ASSERT_EQ(chmod((root / "elsewhere/KEPT.ORX").c_str(), 0600), 0);
+    fs::create_symlink("elsewhere/KEPT.ORX", root / "SUNSET.ORX");
+
+    ASSERT_EQ(runQuarvix(machine, {"/CONV", "*.TGA"}), 0);
+    struct stat rose;
+    ASSERT_EQ(stat((root / "ROSE.ORX").c_str(), &rose), 0);
+    EXPECT_EQ(rose.st_mode & 07777, 0604u);
+    if (superuser) {
+        EXPECT_EQ(rose.st_uid, 65534u);
+        EXPECT_EQ(rose.st_gid, 65534u);
+    }
+    EXPECT_EQ(readLines("ROSE.ORX").size(), 46u);
+
+    EXPECT_TRUE(fs::is_symlink(root / "SUNSET.ORX"));
+    EXPECT_EQ(fs::read_symlink(root / "SUNSET.ORX"), "elsewhere/KEPT.ORX");
+    EXPECT_EQ(readLines("SUNSET.ORX").size(), 200u);
+    struct stat kept;
+    ASSERT_EQ(stat((root / "elsewhere/KEPT.ORX").c_str(), &kept), 0);
+    EXPECT_EQ(kept.st_mode & 07777, 0600u);
+    EXPECT_EQ(fs::directory_iterator(root / "elsewhere")->path().filename(), "KEPT.ORX");
 }
 
 /// Removes a file the first time the keyboard is polled.

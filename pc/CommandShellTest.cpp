@@ -6,8 +6,11 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 namespace {
 
@@ -97,6 +100,70 @@ TEST_F(CommandShellTest, NothingIsWrittenForMissingFilesOrUnknownCommands)
     EXPECT_EQ(shell_.run(""), 0);
     EXPECT_FALSE(hasDescriptions());
     EXPECT_TRUE(std::filesystem::is_empty(directory_.path()));
+}
+
+TEST_F(CommandShellTest, ARewrittenDescriptionFileKeepsItsModeAndItsLink)
+{
+    directory_.write("A.TGA", "x");
+    directory_.write("shared/LIST.ION", "old.tga text\r\n");
+    const std::string shared = directory_.path() + "/shared/LIST.ION";
+    ASSERT_EQ(chmod(shared.c_str(), 0640), 0);
+    std::filesystem::create_symlink("shared/LIST.ION", directory_.path() + "/DESCRIPT.ION");
+    EXPECT_EQ(shell_.run("DESCRIBE A.TGA \"one\""), 0);
+    EXPECT_TRUE(std::filesystem::is_symlink(directory_.path() + "/DESCRIPT.ION"));
+    EXPECT_EQ(readFile(shared), "old.tga text\r\nA.TGA one\r\n");
+    struct stat info;
+    ASSERT_EQ(stat(shared.c_str(), &info), 0);
+    EXPECT_EQ(info.st_mode & 07777, 0640u);
+    // Nothing is left beside either.
+    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(directory_.path()),
+                            std::filesystem::directory_iterator()),
+              3);
+}
+
+TEST_F(CommandShellTest, AReadOnlyDescriptionFileIsNotOverwritten)
+{
+    directory_.write("A.TGA", "x");
+    const std::string list = directory_.write("DESCRIPT.ION", "A.TGA old\r\n");
+    ASSERT_EQ(chmod(list.c_str(), 0444), 0);
+    std::string said;
+    shell_.setMessages([&](const std::string& message) { said += message; });
+    EXPECT_EQ(shell_.run("DESCRIBE A.TGA \"new\""), 1);
+    EXPECT_EQ(shell_.run("DESCRIBE A.TGA \"\""), 1) << "nor removed";
+    EXPECT_EQ(readFile(list), "A.TGA old\r\n");
+    EXPECT_EQ(said, "DESCRIBE: DESCRIPT.ION is read-only: no description recorded for A.TGA\n"
+                    "DESCRIBE: DESCRIPT.ION is read-only: no description recorded for A.TGA\n");
+}
+
+TEST_F(CommandShellTest, RunsDescribingOneFolderAtOnceKeepEveryDescription)
+{
+    constexpr int Runs = 4;
+    constexpr int FilesPerRun = 40;
+    for (int run = 0; run < Runs; ++run)
+        for (int file = 0; file < FilesPerRun; ++file)
+            directory_.write("F" + std::to_string(run) + "_" + std::to_string(file) + ".TGA", "x");
+    std::vector<pid_t> children;
+    for (int run = 0; run < Runs; ++run) {
+        const pid_t child = fork();
+        ASSERT_GE(child, 0);
+        if (child == 0) {
+            pc::HostFileSystem files(directory_.path(), directory_.path());
+            pc::CommandShell shell(files, "");
+            int failures = 0;
+            for (int file = 0; file < FilesPerRun; ++file)
+                failures += shell.run("DESCRIBE F" + std::to_string(run) + "_" +
+                                      std::to_string(file) + ".TGA \"Targa [1x1x16.8m]\"") != 0;
+            _exit(failures);
+        }
+        children.push_back(child);
+    }
+    for (const pid_t child : children) {
+        int status = 0;
+        ASSERT_EQ(waitpid(child, &status, 0), child);
+        EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+    }
+    const std::string list = descriptions();
+    EXPECT_EQ(std::count(list.begin(), list.end(), '\n'), Runs * FilesPerRun);
 }
 
 TEST_F(CommandShellTest, ComspecProgramGetsSlashCAndTheLineUnchanged)
