@@ -8,7 +8,6 @@
 #include "host/Frontend.h"
 #include "host/PictureHost.h"
 #include "host/Tty.h"
-#include "host/Tty.h"
 #include "pc/Machine.h"
 #include "text/ErrorReporter.h"
 #include "text/Screens.h"

@@ -115,6 +115,12 @@ public:
         else
             machine.typeKey(uint8_t(key));
     }
+    void pictureStarted(pc::Machine&, std::string_view dosPath, unsigned place,
+                        unsigned count) override
+    {
+        started.push_back(std::string(dosPath) + " " + std::to_string(place) + " of " +
+                          std::to_string(count));
+    }
     void displayModeChanged(pc::Machine& machine) override
     {
         if (machine.board().mode().graphics) {
@@ -138,6 +144,7 @@ public:
     std::vector<uint8_t> textAtGraphics;
     std::vector<std::vector<uint8_t>> screensAtWait;
     std::vector<std::vector<uint8_t>> monoAtWait;
+    std::vector<std::string> started; ///< "PATH place of count" for each picture
 };
 
 class ViewJob : public testing::Test {
@@ -316,6 +323,18 @@ TEST_F(ViewJob, EntriesThatCannotBeShownAreSkippedSilently)
     EXPECT_EQ(machine->picturesDrawn(), 0u);
     EXPECT_TRUE(host.screensAtWait.empty());
     EXPECT_EQ(machine->biosMode(), 0x03);
+}
+
+TEST_F(ViewJob, TheHostIsToldEachPicturesPlaceAmongThePicturesShown)
+{
+    directory.write("A.TGA", targa(3, 3, grey));
+    directory.write("B.GIF", std::string("GIF89a\x10\0\x10\0\xF7", 11));
+    directory.write("C.ORX", animation(2, 1, drawOp(0x1111)));
+    directory.write("D.TXT", "plain text");
+    directory.write("E.TGA", targa(2, 2, grey));
+    EXPECT_EQ(run({"*.*", "/MODE:0", "/SOUND:-", "/PAUSE:-"}), 0);
+    EXPECT_EQ(host.started,
+              (std::vector<std::string>{"A.TGA 1 of 3", "C.ORX 2 of 3", "E.TGA 3 of 3"}));
 }
 
 TEST_F(ViewJob, AnimationInA256ColourModeEndsWith205AfterThePicturesBeforeIt)

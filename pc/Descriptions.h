@@ -13,8 +13,8 @@ namespace pc {
 /// not a plain 8.3 name), blanks, the description, and a line end. From a
 /// Ctrl-D on, other programs keep data of their own.
 struct DescriptionLine {
-    std::string bytes; ///< the whole line, its line end included
-    std::string name;  ///< the described name, quotes removed
+    std::string bytes;    ///< the whole line, its line end included
+    std::string name;     ///< the described name, quotes removed
     size_t textStart = 0; ///< where the name ends
     size_t textEnd = 0;   ///< where the line end begins
 };

@@ -947,10 +947,9 @@ DosFileHandle HostFileSystem::createTemporary(std::string_view directory, std::s
             // directory, so that a path of any length can be removed.
             const Resolved made = resolveParts(candidate);
             const HostPlace place(made.directory);
-            const int directoryFd =
-                place.usable()
-                    ? ::openat(place.dir(), place.name(), O_PATH | O_DIRECTORY | O_CLOEXEC)
-                    : -1;
+            const int directoryFd = place.usable() ? ::openat(place.dir(), place.name(),
+                                                              O_PATH | O_DIRECTORY | O_CLOEXEC)
+                                                   : -1;
             const int slot = temporaries::add(directoryFd, made.name);
             if (slot >= 0)
                 temporarySlots_[made.path()] = slot;
@@ -1153,9 +1152,9 @@ DosFileHandle HostFileSystem::createReplacement(std::string_view dosPath,
                                                 std::string& temporaryPath)
 {
     const size_t cut = dosPath.find_last_of("\\/:");
-    DosFileHandle file = createTemporary(
-        cut == std::string_view::npos ? std::string_view() : dosPath.substr(0, cut + 1),
-        temporaryPath);
+    DosFileHandle file = createTemporary(cut == std::string_view::npos ? std::string_view()
+                                                                       : dosPath.substr(0, cut + 1),
+                                         temporaryPath);
     if (!file)
         return nullptr;
     struct stat old;

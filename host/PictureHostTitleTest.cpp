@@ -1,0 +1,43 @@
+// host/PictureHostTitleTest.cpp
+// The title that names a picture: its place in the run and its description
+// from DESCRIPT.ION, as UTF-8 text of a sensible length.
+#include "host/PictureHost.h"
+#include "tests/support/MachineFixture.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+TEST(PictureTitle, CodePage437BecomesUtf8WithoutControlCharacters)
+{
+    EXPECT_EQ(host::pictureTitle("CAF\x82.TGA", 1, 2, "d\x82j\xE0 vu\x07\t!"),
+              "CAF\u00E9.TGA - 1 of 2 - d\u00E9j\u03B1 vu!");
+    EXPECT_EQ(host::pictureTitle("A.TGA", 3, 12, ""), "A.TGA - 3 of 12");
+    EXPECT_EQ(host::pictureTitle("A.TGA", 3, 12, " \t"), "A.TGA - 3 of 12");
+}
+
+TEST(PictureTitle, ALongDescriptionIsCut)
+{
+    const std::string huge(3 << 20, '\x82');
+    std::string cut;
+    for (size_t i = 0; i < host::LongestTitleDescription; ++i)
+        cut += "\u00E9";
+    EXPECT_EQ(host::pictureTitle("A.TGA", 1, 1, huge), "A.TGA - 1 of 1 - " + cut + "...");
+    const std::string exact(host::LongestTitleDescription, 'x');
+    EXPECT_EQ(host::pictureTitle("A.TGA", 1, 1, exact), "A.TGA - 1 of 1 - " + exact);
+}
+
+TEST(PictureTitle, TheHostReadsTheDescriptionThroughTheMachinesDos)
+{
+    testing_support::TempDir dir;
+    // Lines that end in CR alone, a file of another case, a Ctrl-Z.
+    dir.write("pics/descript.ion", "a.tga one\rsky.tga blue \x82t\xE9\r\x1Aother.tga x\r");
+    pc::Machine machine(testing_support::inDirectory(dir));
+    host::PictureHost pictures(host::PictureHost::Setup{}, nullptr);
+    pictures.pictureStarted(machine, "PICS\\SKY.TGA", 2, 3);
+    EXPECT_EQ(pictures.title(), "SKY.TGA - 2 of 3 - blue \u00E9t\u0398");
+    pictures.pictureStarted(machine, "PICS\\OTHER.TGA", 3, 3);
+    EXPECT_EQ(pictures.title(), "OTHER.TGA - 3 of 3");
+}
+
+} // namespace
