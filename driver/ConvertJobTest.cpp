@@ -380,8 +380,9 @@ TEST_F(ConvertJob, AReplacedDestinationKeepsItsModeOwnerAndLinks)
     ASSERT_EQ(chmod((root / "ROSE.ORX").c_str(), 0604), 0);
     // The superuser can give the file away; the new one then keeps its owner.
     const bool superuser = geteuid() == 0;
-    if (superuser)
+    if (superuser) {
         ASSERT_EQ(chown((root / "ROSE.ORX").c_str(), 65534, 65534), 0);
+    }
     // A link to a file in another folder: that file is replaced, the link stays.
     dir.write("elsewhere/KEPT.ORX", "old");
     ASSERT_EQ(chmod((root / "elsewhere/KEPT.ORX").c_str(), 0600), 0);
