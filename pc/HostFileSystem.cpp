@@ -1202,17 +1202,19 @@ bool HostFileSystem::replace(std::string_view temporary, std::string_view dosPat
 
 DosLockHandle HostFileSystem::lockExclusive(std::string_view dosPath)
 {
+    // A directory that cannot be opened, or a file system without locks,
+    // leaves the runs unserialised rather than stopping them.
     const Resolved resolved = resolveParts(dosPath);
     const HostPlace place(resolved.directory.empty() ? std::string(".") : resolved.directory);
-    if (!place.usable())
-        return nullptr;
-    const int fd = ::openat(place.dir(), place.name(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    const int fd = place.usable()
+                       ? ::openat(place.dir(), place.name(), O_RDONLY | O_DIRECTORY | O_CLOEXEC)
+                       : -1;
     if (fd < 0)
-        return nullptr;
+        return std::make_unique<DosLock>();
     while (::flock(fd, LOCK_EX) != 0) {
         if (errno != EINTR) {
             ::close(fd);
-            return nullptr;
+            return std::make_unique<DosLock>();
         }
     }
     return std::make_unique<HostLock>(fd);

@@ -39,7 +39,10 @@ namespace pc {
 /// they are renamed or removed. A replacement keeps what the user gave the
 /// old file (permission bits, owner and group where permitted) and goes
 /// through symbolic links to the file they lead to; hard links of the old
-/// file keep the old contents, as a rename cannot carry them along.
+/// file keep the old contents, as a rename cannot carry them along. An
+/// exclusive lock is a flock on the file's directory, so that it outlives
+/// the rename that replaces the file; where none can be had, the caller goes
+/// on unlocked.
 class HostFileSystem final : public DosDirectory {
 public:
     explicit HostFileSystem(std::string currentDirectory = ".", std::string driveRoot = "/");
