@@ -2,6 +2,7 @@
 // Arbitrary file bytes through naming, opening and identification.
 #include "image/Image.h"
 #include "pc/Machine.h"
+#include "text/ErrorReporter.h"
 
 #include <cstdio>
 #include <cstdlib>

@@ -3,6 +3,7 @@
 // the reader stops, each true-colour line also converted to 15-bit pixels.
 #include "image/Image.h"
 #include "pc/Machine.h"
+#include "text/ErrorReporter.h"
 
 #include <cstdio>
 #include <cstdlib>
