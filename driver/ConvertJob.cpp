@@ -153,7 +153,7 @@ void convertFile(Run& run, const std::string& sourcePath, const std::string& out
     Image destination(run.images);
 
     source.setFileName(sourcePath);
-    if (!source.open(OpenForReading))
+    if (!source.open(OpenMode::Reading))
         run.reporter.raise(1, nullptr, 0, "Could not open input file!\n");
     source.identify();
     if (!source.isDisplayable() || source.type() == NativeType)
@@ -175,7 +175,7 @@ void convertFile(Run& run, const std::string& sourcePath, const std::string& out
     if (!writableInPlace(run.pc.dos, outputPath) || !temporary.create(outputPath))
         run.reporter.raise(1, nullptr, 0, "Could not open destination file!\n");
     destination.setFileName(temporary.dosPath());
-    if (!destination.open(OpenForWriting))
+    if (!destination.open(OpenMode::Writing))
         run.reporter.raise(1, nullptr, 0, "Could not open destination file!\n");
     destination.setFileName(outputPath); // the box shows the destination's own name
     const std::string destinationPath = destination.path();

@@ -69,7 +69,7 @@ protected:
     {
         Image image(context);
         image.setFileName(name);
-        EXPECT_TRUE(image.open(OpenForReading)) << name;
+        EXPECT_TRUE(image.open(OpenMode::Reading)) << name;
         image.identify();
         if (depth)
             *depth = image.depth();
@@ -186,7 +186,7 @@ TEST_F(ConvertJob, EveryOptionCombinationGivesOutputsThatReadBackAsTheirSources)
                  {std::tuple{&in, output, &outLines},
                   std::tuple{&from, std::string(source), &sourceLines}}) {
                 image->setFileName(file);
-                ASSERT_TRUE(image->open(OpenForReading));
+                ASSERT_TRUE(image->open(OpenMode::Reading));
                 image->identify();
                 const size_t size = image == &from ? 3 : image->depth() == Depth8 ? 1 : 2;
                 while (image->readLine())

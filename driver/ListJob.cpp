@@ -71,7 +71,7 @@ void listAll(Run& run, const FileTable& table, TextConsole& console, Options opt
         (void)image.setFileName(entry.path);
         // A file that can no longer be opened is identified from no bytes:
         // it lists as unknown with the placeholders.
-        (void)image.open(OpenForReading);
+        (void)image.open(OpenMode::Reading);
         (void)image.identify();
 
         const std::string message = std::string(image.isDisplayable() ? "Can" : "Cannot") +

@@ -141,7 +141,7 @@ constexpr uint16_t AnyLine = 0;
     pc::Pc& pc = run.pc;
     Options options;
     parseCommandLine(options, arguments);
-    console.init(ColorScreen);
+    console.init(pc::TextScreen::Colour);
     console.setPaging(options.pause);
     run.reporter.attachConsole(&console);
     showBanner(console);

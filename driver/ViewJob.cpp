@@ -37,7 +37,7 @@ bool isShown(Run& run, const std::string& path)
 {
     Image image(run.images);
     (void)image.setFileName(path);
-    if (!image.open(OpenForReading))
+    if (!image.open(OpenMode::Reading))
         return false;
     const bool shown = image.identify() == NativeAnimationType || image.isDisplayable();
     image.close();
@@ -75,9 +75,9 @@ uint8_t afterPicture(Run& run, TextConsole& console, const Options& options)
     if (options.clearScreen)
         run.video.clearAllBanks();
     if (console.isMonoPresent()) {
-        console.selectScreen(MonoScreen);
+        console.selectScreen(pc::TextScreen::Mono);
         console.clear();
-        console.selectScreen(ColorScreen);
+        console.selectScreen(pc::TextScreen::Colour);
     }
     return escape ? 0 : 1;
 }
@@ -112,7 +112,7 @@ uint8_t playAnimation(Run& run, const std::string& path, TextConsole& console,
 {
     Image image(run.images);
     (void)image.setFileName(path);
-    if (!image.open(OpenForReading))
+    if (!image.open(OpenMode::Reading))
         return 1;
     image.identify(); // leaves the stream behind the header
     const uint16_t pictureWidth = image.width();
@@ -181,7 +181,7 @@ uint8_t viewFile(Run& run, const std::string& path, TextConsole& console, const 
     (void)image.setFileName(path);
     // NOTE: an entry that can no longer be opened (removed since the scan) is
     // skipped like a file that cannot be shown.
-    if (!image.open(OpenForReading))
+    if (!image.open(OpenMode::Reading))
         return 1;
     if (image.identify() == NativeAnimationType) {
         image.close();

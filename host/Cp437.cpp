@@ -67,6 +67,20 @@ int unicodeToCp437(char32_t character)
     return -1;
 }
 
+std::string rowToUtf8(std::span<const uint8_t> cells, TrailingBlanks blanks)
+{
+    size_t length = cells.size() / 2;
+    const auto blank = [blanks](uint8_t c) {
+        return blanks == TrailingBlanks::NulSpaceAndNoBreak ? isBlankGlyph(c) : c == 0 || c == ' ';
+    };
+    while (length > 0 && blank(cells[(length - 1) * 2]))
+        --length;
+    std::string text;
+    for (size_t column = 0; column < length; ++column)
+        appendUtf8(text, cp437ToUnicode(cells[column * 2]));
+    return text;
+}
+
 void appendUtf8(std::string& out, char32_t character)
 {
     if (character < 0x80) {

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstdint>
+#include <span>
 #include <string>
 
 namespace host {
@@ -25,5 +26,15 @@ int unicodeToCp437(char32_t character);
 
 /// Appends `character` to `out` as UTF-8.
 void appendUtf8(std::string& out, char32_t character);
+
+/// Which cells at the end of a row show nothing and are cut from its text.
+enum class TrailingBlanks : uint8_t {
+    NulAndSpace,        ///< NUL and the space
+    NulSpaceAndNoBreak, ///< also the no-break space FFh
+};
+
+/// A row of cells (character and attribute bytes) as UTF-8: code page 437
+/// shown as Unicode, NUL as a space, the blank cells at its end cut.
+std::string rowToUtf8(std::span<const uint8_t> cells, TrailingBlanks blanks);
 
 } // namespace host

@@ -42,8 +42,7 @@ void TerminalDisplay::present(pc::Machine& machine)
 void TerminalDisplay::keyboardPolled(pc::Machine& machine)
 {
     keys_.poll(machine);
-    if (std::chrono::steady_clock::now() - lastPresent_ >=
-        std::chrono::milliseconds(PresentIntervalMs))
+    if (std::chrono::steady_clock::now() - lastPresent_ >= PresentInterval)
         present(machine);
 }
 
@@ -84,8 +83,7 @@ void TerminalDisplay::textScrolling(pc::Machine& machine, pc::TextScreen screen,
     // Scrolling comes in bursts (a long list): the output is gathered and
     // written at the bounded rate, or when it grows large.
     const auto now = std::chrono::steady_clock::now();
-    if (out_.size() >= FlushBytes ||
-        now - lastPresent_ >= std::chrono::milliseconds(PresentIntervalMs)) {
+    if (out_.size() >= FlushBytes || now - lastPresent_ >= PresentInterval) {
         flush();
         lastPresent_ = now;
     }

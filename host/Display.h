@@ -12,6 +12,10 @@
 
 namespace host {
 
+/// While the program draws, what it drew is shown at most this often: at a
+/// keyboard poll once this much time has passed since the last presentation.
+inline constexpr std::chrono::milliseconds PresentInterval{40};
+
 /// A machine host that also has a last word when the run is over.
 class Display : public pc::MachineHost {
 public:
@@ -20,13 +24,12 @@ public:
 };
 
 /// The colour text screen drawn inline on the terminal on standard output.
-/// Presents at most every PresentIntervalMs while the program polls the
+/// Presents at most every PresentInterval while the program polls the
 /// keyboard, fully whenever it waits for a key, before every scroll and at
 /// the end. A wait that Ctrl-C ends leaves the row at the cursor (the
 /// paging prompt) blank on the final screen.
 class TerminalDisplay final : public Display {
 public:
-    static constexpr int PresentIntervalMs = 40;
     static constexpr size_t FlushBytes = 16384;
 
     TerminalDisplay(const ScreenRenderer& renderer, KeySource& keys)

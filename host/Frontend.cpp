@@ -33,7 +33,7 @@ Frontend::Frontend(const Environment& environment)
         emulatedSize(columns, rows, config_.columns, config_.rows);
         ScreenRenderer renderer(
             config_.columns, config_.rows, columns, rows,
-            colourDepthFor(environment("COLORTERM"), term, environment("NO_COLOR")));
+            textColoursFor(environment("COLORTERM"), term, environment("NO_COLOR")));
         tty::beginOutput();
         unsigned cursorRow = 0, cursorColumn = 0;
         if (keyboard && tty::queryCursor(STDIN_FILENO, cursorRow, cursorColumn) && cursorRow > 0 &&

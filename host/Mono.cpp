@@ -3,6 +3,7 @@
 #include "host/Mono.h"
 
 #include "host/Cp437.h"
+#include "pc/Pc.h"
 
 #include <sys/stat.h>
 
@@ -12,8 +13,8 @@ namespace host {
 
 namespace {
 
-constexpr unsigned Columns = 80;
-constexpr unsigned Rows = 25;
+constexpr unsigned Columns = pc::MonoColumns;
+constexpr unsigned Rows = pc::MonoRows;
 
 /// The SGR parameters of a monochrome attribute: bright, underline (foreground
 /// 1), reverse (background 7, foreground 0), blink, and hidden (0 on 0).
@@ -39,19 +40,7 @@ std::string monoAttribute(uint8_t attribute)
 
 std::string monoRowText(std::span<const uint8_t> cells)
 {
-    std::string out;
-    size_t kept = 0;
-    for (size_t i = 0; i + 1 < cells.size(); i += 2) {
-        const uint8_t c = cells[i];
-        if (c == 0 || c == ' ') {
-            out += ' ';
-        } else {
-            appendUtf8(out, cp437ToUnicode(c));
-            kept = out.size();
-        }
-    }
-    out.resize(kept);
-    return out;
+    return rowToUtf8(cells, TrailingBlanks::NulAndSpace);
 }
 
 MonoDisplay::MonoDisplay(std::string path) : path_(std::move(path))

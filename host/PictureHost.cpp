@@ -4,6 +4,7 @@
 
 #include "base/Path.h"
 #include "host/Cp437.h"
+#include "host/Display.h"
 #include "host/Tty.h"
 #include "pc/Descriptions.h"
 
@@ -20,10 +21,9 @@ namespace {
 
 using Clock = std::chrono::steady_clock;
 
-/// Pictures appear while they are drawn at most this often; the next
-/// presentation also waits nine times as long as the last one took, so that
-/// presenting never takes more than a tenth of the drawing time.
-constexpr auto PresentInterval = std::chrono::milliseconds(40);
+/// Pictures appear while they are drawn at most every PresentInterval; the
+/// next presentation also waits nine times as long as the last one took, so
+/// that presenting never takes more than a tenth of the drawing time.
 constexpr int PresentCostFactor = 9;
 /// An animation's frames are shown at most this often (25 a second), so that
 /// a person sees it move; the stream itself has no timing.

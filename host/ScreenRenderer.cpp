@@ -28,7 +28,7 @@ void emulatedSize(unsigned terminalColumns, unsigned terminalRows, uint8_t& colu
 }
 
 ScreenRenderer::ScreenRenderer(uint8_t columns, uint8_t rows, unsigned terminalColumns,
-                               unsigned terminalRows, ColourDepth depth)
+                               unsigned terminalRows, TextColours depth)
     : columns_(columns), rows_(rows), terminalColumns_(std::max(terminalColumns, 1u)),
       terminalRows_(std::max(terminalRows, 1u)),
       shownColumns_(std::min<unsigned>(columns, terminalColumns_)),

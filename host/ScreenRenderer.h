@@ -30,7 +30,7 @@ void emulatedSize(unsigned terminalColumns, unsigned terminalRows, uint8_t& colu
 class ScreenRenderer {
 public:
     ScreenRenderer(uint8_t columns, uint8_t rows, unsigned terminalColumns, unsigned terminalRows,
-                   ColourDepth depth);
+                   TextColours depth);
 
     /// The emulated row that terminal row `terminalRow` (0-based) shows,
     /// clamped to the emulated screen: where the cursor starts.

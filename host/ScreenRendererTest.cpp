@@ -128,7 +128,7 @@ class RenderingHost final : public pc::MachineHost {
 public:
     RenderingHost(pc::Machine& machine, FakeTerminal& terminal, unsigned columns, unsigned rows)
         : machine_(machine), terminal_(terminal),
-          renderer_(machine.columns(), machine.rows(), columns, rows, ColourDepth::Ansi16)
+          renderer_(machine.columns(), machine.rows(), columns, rows, TextColours::Ansi16)
     {
         machine.setHost(this);
     }
@@ -224,7 +224,7 @@ TEST(ScreenRenderer, DrawsOnlyWhatTheProgramChanged)
     host.write(2, 20, "Hi\xB3", 0x8C);
     host.present(5, 20);
     EXPECT_EQ(terminal.text(20), padded("usHi\u2502text 20", 80 + 2));
-    EXPECT_EQ(terminal.cell(2, 20).sgr, sgrForAttribute(0x8C, ColourDepth::Ansi16));
+    EXPECT_EQ(terminal.cell(2, 20).sgr, sgrForAttribute(0x8C, TextColours::Ansi16));
     EXPECT_EQ(terminal.cursorRow(), 20u);
     EXPECT_EQ(terminal.cursorColumn(), 5u);
     EXPECT_TRUE(terminal.cursorVisible());

@@ -25,17 +25,17 @@ void appendRgb(std::string& out, uint32_t rgb)
 
 } // namespace
 
-ColourDepth colourDepthFor(const char* colorterm, const char* term, const char* noColor)
+TextColours textColoursFor(const char* colorterm, const char* term, const char* noColor)
 {
     if (noColor && *noColor)
-        return ColourDepth::None;
+        return TextColours::None;
     if (colorterm &&
         (std::strcmp(colorterm, "truecolor") == 0 || std::strcmp(colorterm, "24bit") == 0))
-        return ColourDepth::TrueColour;
+        return TextColours::TrueColour;
     const std::string_view termName = term ? term : "";
     if (termName.ends_with("256color"))
-        return ColourDepth::Fixed256;
-    return ColourDepth::Ansi16;
+        return TextColours::Fixed256;
+    return TextColours::Ansi16;
 }
 
 uint8_t fixed256Colour(uint8_t colour)
@@ -75,19 +75,19 @@ uint8_t ansiColour(uint8_t colour)
     return uint8_t(((colour & 1) << 2) | (colour & 2) | ((colour & 4) >> 2));
 }
 
-std::string sgrForAttribute(uint8_t attribute, ColourDepth depth)
+std::string sgrForAttribute(uint8_t attribute, TextColours depth)
 {
     const uint8_t foreground = attribute & 0x0F;
     const uint8_t background = (attribute >> 4) & 0x07;
-    if (depth == ColourDepth::None)
+    if (depth == TextColours::None)
         return {};
     std::string out = "\x1b[0";
     if (attribute & 0x80)
         out += ";5";
-    if (depth == ColourDepth::Fixed256) {
+    if (depth == TextColours::Fixed256) {
         out += ";38;5;" + std::to_string(fixed256Colour(foreground));
         out += ";48;5;" + std::to_string(fixed256Colour(background));
-    } else if (depth == ColourDepth::TrueColour) {
+    } else if (depth == TextColours::TrueColour) {
         out += ";38;2;";
         appendRgb(out, vgaColour(foreground));
         out += ";48;2;";

@@ -8,7 +8,7 @@
 namespace host {
 
 /// How a terminal is told colours.
-enum class ColourDepth : uint8_t {
+enum class TextColours : uint8_t {
     Ansi16,     ///< the sixteen ANSI colours (30-37, 90-97, 40-47)
     Fixed256,   ///< the fixed entries 16-255 of the 256-colour palette nearest to the VGA colours
     TrueColour, ///< the exact VGA colours as 24-bit RGB
@@ -19,7 +19,7 @@ enum class ColourDepth : uint8_t {
 /// and not empty; TrueColour when COLORTERM announces 24-bit colour
 /// ("truecolor" or "24bit"); Fixed256 when TERM ends in "256color"; else
 /// Ansi16, whose colours follow the user's theme.
-ColourDepth colourDepthFor(const char* colorterm, const char* term = nullptr,
+TextColours textColoursFor(const char* colorterm, const char* term = nullptr,
                            const char* noColor = nullptr);
 
 /// The entry of the 256-colour palette (16 to 255: the colour cube and the
@@ -36,6 +36,6 @@ uint8_t ansiColour(uint8_t colour);
 /// One complete SGR sequence that sets foreground (bits 0-3), background
 /// (bits 4-6) and blink (bit 7) of `attribute`, starting from a reset; empty
 /// for the depth None.
-std::string sgrForAttribute(uint8_t attribute, ColourDepth depth);
+std::string sgrForAttribute(uint8_t attribute, TextColours depth);
 
 } // namespace host

@@ -21,21 +21,21 @@ TEST(Sgr, AttributesInBothDepths)
     struct Case {
         const char* name;
         uint8_t attribute;
-        ColourDepth depth;
+        TextColours depth;
         const char* sgr;
     } cases[] = {
-        {"light grey on black", 0x07, ColourDepth::Ansi16, "\x1b[0;37;40m"},
-        {"blinking light red", 0x8C, ColourDepth::Ansi16, "\x1b[0;5;91;40m"},
-        {"blue on light grey", 0x71, ColourDepth::Ansi16, "\x1b[0;34;47m"},
-        {"yellow on brown", 0x6E, ColourDepth::Ansi16, "\x1b[0;93;43m"},
-        {"dark grey on red", 0x48, ColourDepth::Ansi16, "\x1b[0;90;41m"},
-        {"yellow on blue, 24-bit", 0x1E, ColourDepth::TrueColour,
+        {"light grey on black", 0x07, TextColours::Ansi16, "\x1b[0;37;40m"},
+        {"blinking light red", 0x8C, TextColours::Ansi16, "\x1b[0;5;91;40m"},
+        {"blue on light grey", 0x71, TextColours::Ansi16, "\x1b[0;34;47m"},
+        {"yellow on brown", 0x6E, TextColours::Ansi16, "\x1b[0;93;43m"},
+        {"dark grey on red", 0x48, TextColours::Ansi16, "\x1b[0;90;41m"},
+        {"yellow on blue, 24-bit", 0x1E, TextColours::TrueColour,
          "\x1b[0;38;2;255;255;85;48;2;0;0;170m"},
-        {"brown blinking on cyan, 24-bit", 0xB6, ColourDepth::TrueColour,
+        {"brown blinking on cyan, 24-bit", 0xB6, TextColours::TrueColour,
          "\x1b[0;5;38;2;170;85;0;48;2;0;170;170m"},
-        {"white on light grey, 256", 0x7F, ColourDepth::Fixed256, "\x1b[0;38;5;231;48;5;248m"},
-        {"blinking light red, 256", 0x8C, ColourDepth::Fixed256, "\x1b[0;5;38;5;203;48;5;16m"},
-        {"anything without colours", 0x8C, ColourDepth::None, ""},
+        {"white on light grey, 256", 0x7F, TextColours::Fixed256, "\x1b[0;38;5;231;48;5;248m"},
+        {"blinking light red, 256", 0x8C, TextColours::Fixed256, "\x1b[0;5;38;5;203;48;5;16m"},
+        {"anything without colours", 0x8C, TextColours::None, ""},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -45,15 +45,15 @@ TEST(Sgr, AttributesInBothDepths)
 
 TEST(Sgr, DepthFromTheEnvironment)
 {
-    EXPECT_EQ(colourDepthFor("truecolor"), ColourDepth::TrueColour);
-    EXPECT_EQ(colourDepthFor("24bit", "xterm-256color"), ColourDepth::TrueColour);
-    EXPECT_EQ(colourDepthFor("256"), ColourDepth::Ansi16);
-    EXPECT_EQ(colourDepthFor(nullptr), ColourDepth::Ansi16);
-    EXPECT_EQ(colourDepthFor(nullptr, "tmux-256color"), ColourDepth::Fixed256);
-    EXPECT_EQ(colourDepthFor(nullptr, "xterm-256color-italic"), ColourDepth::Ansi16);
-    EXPECT_EQ(colourDepthFor(nullptr, "xterm"), ColourDepth::Ansi16);
-    EXPECT_EQ(colourDepthFor("truecolor", "xterm-256color", "1"), ColourDepth::None);
-    EXPECT_EQ(colourDepthFor("truecolor", nullptr, ""), ColourDepth::TrueColour);
+    EXPECT_EQ(textColoursFor("truecolor"), TextColours::TrueColour);
+    EXPECT_EQ(textColoursFor("24bit", "xterm-256color"), TextColours::TrueColour);
+    EXPECT_EQ(textColoursFor("256"), TextColours::Ansi16);
+    EXPECT_EQ(textColoursFor(nullptr), TextColours::Ansi16);
+    EXPECT_EQ(textColoursFor(nullptr, "tmux-256color"), TextColours::Fixed256);
+    EXPECT_EQ(textColoursFor(nullptr, "xterm-256color-italic"), TextColours::Ansi16);
+    EXPECT_EQ(textColoursFor(nullptr, "xterm"), TextColours::Ansi16);
+    EXPECT_EQ(textColoursFor("truecolor", "xterm-256color", "1"), TextColours::None);
+    EXPECT_EQ(textColoursFor("truecolor", nullptr, ""), TextColours::TrueColour);
 }
 
 TEST(Sgr, TheSixteenColoursAsFixedEntriesOfThe256)

@@ -11,13 +11,7 @@ namespace host {
 
 std::string transcriptLine(std::span<const uint8_t> rowCells)
 {
-    size_t length = rowCells.size() / 2;
-    while (length > 0 && isBlankGlyph(rowCells[(length - 1) * 2]))
-        --length;
-    std::string line;
-    for (size_t column = 0; column < length; ++column)
-        appendUtf8(line, cp437ToUnicode(rowCells[column * 2]));
-    return line;
+    return rowToUtf8(rowCells, TrailingBlanks::NulSpaceAndNoBreak);
 }
 
 std::string transcriptScreen(std::span<const uint8_t> cells, uint8_t columns, uint8_t rows)

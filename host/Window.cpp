@@ -264,32 +264,9 @@ void Window::present(const pc::SvgaBoard& board)
     // NOTE: the window converts with the board's own rules, so that it shows
     // exactly the colours of a snapshot; SDL's widening of RGB555 rounds
     // differently.
-    std::array<uint32_t, 256> colours;
-    if (mode.bytesPerPixel == 1) {
-        for (unsigned i = 0; i < 256; ++i) {
-            const auto dac = board.dac(uint8_t(i));
-            colours[i] = uint32_t(pc::widen6(dac[0])) << 16 | uint32_t(pc::widen6(dac[1])) << 8 |
-                         pc::widen6(dac[2]);
-        }
-    } else {
-        for (unsigned v = 0; v < 32; ++v)
-            colours[v] = pc::widen5(v);
-    }
-    const std::span<const uint8_t> memory = board.memory();
-    const size_t size = memory.size();
-    size_t at = 0;
-    for (unsigned y = 0; y < mode.height; ++y) {
-        auto* row = reinterpret_cast<uint32_t*>(static_cast<uint8_t*>(pixels) + size_t(y) * pitch);
-        if (mode.bytesPerPixel == 1) {
-            for (unsigned x = 0; x < mode.width; ++x, at = at + 1 == size ? 0 : at + 1)
-                row[x] = colours[memory[at]];
-        } else {
-            for (unsigned x = 0; x < mode.width; ++x, at = (at + 2) % size) {
-                const unsigned v = memory[at] | memory[(at + 1) % size] << 8;
-                row[x] = colours[v >> 10 & 31] << 16 | colours[v >> 5 & 31] << 8 | colours[v & 31];
-            }
-        }
-    }
+    for (unsigned y = 0; y < mode.height; ++y)
+        board.screenLine(y, reinterpret_cast<uint32_t*>(static_cast<uint8_t*>(pixels) +
+                                                        size_t(y) * size_t(pitch)));
     SDL_UnlockTexture(texture_);
     redraw();
 }

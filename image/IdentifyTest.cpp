@@ -245,7 +245,7 @@ TEST_F(IdentifyTest, HandMadeHeaders)
         dir.write("PICTURE.DAT", c.bytes);
         Image image(context);
         ASSERT_EQ(image.setFileName("picture.dat"), 0);
-        ASSERT_TRUE(image.open(OpenForReading));
+        ASSERT_TRUE(image.open(OpenMode::Reading));
         EXPECT_EQ(image.identify(), c.type);
         EXPECT_EQ(image.type(), c.type);
         EXPECT_EQ(image.width(), c.width);
@@ -282,7 +282,7 @@ TEST_F(IdentifyTest, BuffersForTheLineReaders)
         dir.write("PICTURE.DAT", e.bytes);
         Image image(context);
         (void)image.setFileName("PICTURE.DAT");
-        ASSERT_TRUE(image.open(OpenForReading));
+        ASSERT_TRUE(image.open(OpenMode::Reading));
         (void)image.identify();
         EXPECT_EQ(image.line8().count, e.line8);
         EXPECT_EQ(image.line15().count, e.line15);
@@ -302,7 +302,7 @@ TEST_F(IdentifyTest, NativeAnimationFrameCount)
     dir.write("ANIM.ORX", native(100, Depth15, 0x1234).bytes());
     Image image(context);
     (void)image.setFileName("ANIM.ORX");
-    ASSERT_TRUE(image.open(OpenForReading));
+    ASSERT_TRUE(image.open(OpenMode::Reading));
     ASSERT_EQ(image.identify(), NativeAnimationType);
     EXPECT_EQ(image.frameCount(), 0x1234);
     EXPECT_EQ(image.compression(), 1);
@@ -316,7 +316,7 @@ TEST_F(IdentifyTest, EightBitNativePaletteLoadsTheMatcher)
     dir.write("SHORT.ORX", bytes);
     Image image(context);
     (void)image.setFileName("SHORT.ORX");
-    ASSERT_TRUE(image.open(OpenForReading));
+    ASSERT_TRUE(image.open(OpenMode::Reading));
     ASSERT_EQ(image.identify(), NativeType);
     ASSERT_NE(image.palette(), nullptr);
     EXPECT_EQ(image.palette()[0], 0x11);
@@ -329,7 +329,7 @@ TEST_F(IdentifyTest, WithoutAnOpenFileNothingIsRead)
 {
     Image image(context);
     (void)image.setFileName("MISSING.TGA");
-    EXPECT_FALSE(image.open(OpenForReading));
+    EXPECT_FALSE(image.open(OpenMode::Reading));
     EXPECT_EQ(image.identify(), UnknownType);
     EXPECT_EQ(image.shortName(), "Unkwn");
 }

@@ -54,16 +54,16 @@ uint8_t Image::setFileName(std::string_view name)
     return 0;
 }
 
-bool Image::open(uint8_t mode)
+bool Image::open(OpenMode mode)
 {
     openMode_ = mode;
-    if (mode == OpenForReading || mode == OpenForWriting) {
+    if (mode == OpenMode::Reading || mode == OpenMode::Writing) {
         // What was read of an earlier file is no more.
         reader_.reset();
         source_ = FileReader();
         file_.reset();
         file_ = context_.pc.dos.openFile(
-            spelledPath_, mode == OpenForReading ? pc::OpenMode::Read : pc::OpenMode::Write);
+            spelledPath_, mode == OpenMode::Reading ? pc::OpenMode::Read : pc::OpenMode::Write);
     }
     if (!file_)
         return false;
@@ -106,7 +106,7 @@ void Image::reset()
     source_ = FileReader();
     file_.reset(); // a file left open by a caller that resets without closing
     fileSize_ = 0;
-    openMode_ = NotOpened;
+    openMode_ = OpenMode::NotOpened;
     path_.clear();
     spelledPath_.clear();
     fileName_.clear();

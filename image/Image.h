@@ -28,8 +28,8 @@ struct ImageContext {
     ColourCaches& caches;
 };
 
-/// Open modes.
-enum : uint8_t { NotOpened = 0, OpenForReading = 1, OpenForWriting = 2 };
+/// How an Image has its file open.
+enum class OpenMode : uint8_t { NotOpened = 0, Reading = 1, Writing = 2 };
 
 class Image {
 public:
@@ -43,7 +43,7 @@ public:
     /// size (0 when there is none). Returns 0, or 201 when no name is given.
     uint8_t setFileName(std::string_view name);
     /// Opens `path` for reading (1) or writing (2); true when open.
-    bool open(uint8_t mode);
+    [[nodiscard]] bool open(OpenMode mode);
     bool isDisplayable() const;
     /// Closes the file, then reset.
     void close();
@@ -106,7 +106,7 @@ public:
     uint32_t fileSize() const { return fileSize_; }
     int16_t lineIndex() const { return lineIndex_; }
     pc::DosFile* file() const { return file_.get(); }
-    uint8_t openMode() const { return openMode_; }
+    OpenMode openMode() const { return openMode_; }
     uint32_t paletteCount() const { return paletteCount_; }
     const uint8_t* palette() const { return palette_.get(); }
     PaletteMatcher& matcher() { return matcher_; }
@@ -146,7 +146,7 @@ private:
     int16_t lineIndex_ = -1;
     bool endedByKey_ = false;
     pc::DosFileHandle file_;
-    uint8_t openMode_ = NotOpened;
+    OpenMode openMode_ = OpenMode::NotOpened;
     std::string path_;
     std::string spelledPath_;
     std::string fileName_;

@@ -37,7 +37,7 @@ TEST_F(ImageTest, SetFileNameTakesTheDirectoryEntry)
     EXPECT_EQ(image.fileSize(), 0u);
     EXPECT_EQ(image.fileTime(), 0);
     EXPECT_EQ(image.fileDate(), 0);
-    EXPECT_FALSE(image.open(OpenForReading));
+    EXPECT_FALSE(image.open(OpenMode::Reading));
     EXPECT_EQ(image.file(), nullptr);
 
     // No name at all changes nothing.
@@ -50,11 +50,11 @@ TEST_F(ImageTest, OpeningForWritingEmptiesTheFile)
     const std::string host = dir.write("OUT.ORX", "old contents");
     Image image(context);
     (void)image.setFileName("out.orx");
-    ASSERT_TRUE(image.open(OpenForWriting));
-    EXPECT_EQ(image.openMode(), OpenForWriting);
+    ASSERT_TRUE(image.open(OpenMode::Writing));
+    EXPECT_EQ(image.openMode(), OpenMode::Writing);
     image.close();
     EXPECT_EQ(std::filesystem::file_size(host), 0u);
-    EXPECT_FALSE(image.open(7)) << "an unknown mode opens nothing";
+    EXPECT_FALSE(image.open(OpenMode::NotOpened)) << "no mode opens nothing";
 }
 
 TEST_F(ImageTest, CloseReturnsToTheConstructedStateButKeepsTheMatcher)
@@ -65,7 +65,7 @@ TEST_F(ImageTest, CloseReturnsToTheConstructedStateButKeepsTheMatcher)
     dir.write("A.ORX", bytes);
     Image image(context);
     (void)image.setFileName("A.ORX");
-    ASSERT_TRUE(image.open(OpenForReading));
+    ASSERT_TRUE(image.open(OpenMode::Reading));
     ASSERT_EQ(image.identify(), NativeType);
     ASSERT_TRUE(image.isDisplayable());
 
@@ -77,7 +77,7 @@ TEST_F(ImageTest, CloseReturnsToTheConstructedStateButKeepsTheMatcher)
     EXPECT_EQ(image.height(), 0);
     EXPECT_EQ(image.depth(), 0);
     EXPECT_EQ(image.lineIndex(), -1);
-    EXPECT_EQ(image.openMode(), NotOpened);
+    EXPECT_EQ(image.openMode(), OpenMode::NotOpened);
     EXPECT_EQ(image.fileSize(), 0u);
     EXPECT_TRUE(image.path().empty());
     EXPECT_TRUE(image.fileName().empty());

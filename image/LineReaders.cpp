@@ -10,7 +10,7 @@ bool Image::readLine()
     // The checks of every call, in this order.
     if (uint16_t(lineIndex_) == uint16_t(height_ - 1))
         return false;
-    if (openMode_ == OpenForWriting)
+    if (openMode_ == OpenMode::Writing)
         return false;
     if (!file_ || source_.ended())
         return false;

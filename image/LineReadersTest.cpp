@@ -54,7 +54,7 @@ protected:
     {
         dir.write(name, bytes);
         image.setFileName(name);
-        EXPECT_TRUE(image.open(OpenForReading));
+        EXPECT_TRUE(image.open(OpenMode::Reading));
         image.identify();
         return image;
     }
@@ -281,7 +281,7 @@ TEST_F(LineReaders, AnImageOpenedForWritingDeliversNoLine)
 {
     open("ONE.TGA", targaHeader(1, 1, 24, 0x20) + "\x01\x02\x03");
     ASSERT_EQ(image.type(), TargaType);
-    ASSERT_TRUE(image.open(OpenForWriting));
+    ASSERT_TRUE(image.open(OpenMode::Writing));
     EXPECT_FALSE(image.readLine());
 }
 

@@ -30,7 +30,7 @@ protected:
         Image out(context);
         out.prepareForWriting(uint16_t(lines.size()), width, depth, compression, NativeType);
         out.setFileName("OUT.ORX");
-        EXPECT_TRUE(out.open(OpenForWriting));
+        EXPECT_TRUE(out.open(OpenMode::Writing));
         out.writeHeader(options);
         LineBuffer& line = depth == Depth8 ? out.line8() : out.line15();
         for (const std::string& bytes : lines) {
@@ -46,7 +46,7 @@ protected:
     {
         Image in(context);
         in.setFileName("OUT.ORX");
-        EXPECT_TRUE(in.open(OpenForReading));
+        EXPECT_TRUE(in.open(OpenMode::Reading));
         EXPECT_EQ(in.identify(), NativeType);
         std::vector<std::string> lines;
         while (in.readLine())

@@ -112,7 +112,7 @@ TEST_F(PalettesTest, WritePaletteWritesTheBlockAtThePosition)
 {
     Image image(context);
     (void)image.setFileName("OUT.PAL");
-    ASSERT_TRUE(image.open(OpenForWriting));
+    ASSERT_TRUE(image.open(OpenMode::Writing));
     ASSERT_TRUE(image.file()->write("ab", 2));
     image.createPalette(1);
     image.writePalette();
@@ -122,7 +122,7 @@ TEST_F(PalettesTest, WritePaletteWritesTheBlockAtThePosition)
 TEST_F(PalettesTest, ProgressMessagesOnlyOnTheMonoScreen)
 {
     TextConsole console(machine.pc(), reporter);
-    console.init(ColorScreen);
+    console.init(pc::TextScreen::Colour);
     Image image(context);
     image.createPalette(0); // no console yet: no message
     image.setNotices(&console);
@@ -132,14 +132,14 @@ TEST_F(PalettesTest, ProgressMessagesOnlyOnTheMonoScreen)
     EXPECT_EQ(machine.rowText(0, pc::TextScreen::Mono).substr(0, 19), "Creating palette...");
     EXPECT_EQ(machine.rowText(1, pc::TextScreen::Mono).substr(0, 18), "Reading palette...");
     EXPECT_EQ(machine.rowText(2, pc::TextScreen::Mono).substr(0, 18), "Mapping palette...");
-    EXPECT_EQ(console.target(), ColorScreen);
+    EXPECT_EQ(console.target(), pc::TextScreen::Colour);
     EXPECT_EQ(machine.rowText(0).find("palette"), std::string::npos);
 
     pc::Machine plain;
     ErrorReporter plainReporter(plain.pc().process);
     ImageContext plainContext{plain.pc(), plainReporter, caches};
     TextConsole colourOnly(plain.pc(), plainReporter);
-    colourOnly.init(ColorScreen);
+    colourOnly.init(pc::TextScreen::Colour);
     Image other(plainContext);
     other.setNotices(&colourOnly);
     other.createPalette(0);

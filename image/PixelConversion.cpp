@@ -5,6 +5,8 @@
 #include "image/Image.h"
 #include "image/PixelPacking.h"
 
+#include "base/Colour.h"
+
 #include <algorithm>
 
 // NOTE: the packing loop is plain enough for the compiler to vectorise, but
@@ -23,8 +25,7 @@ QUARVIX_VECTOR_LOOP void pack24To15(const uint8_t* __restrict in, uint8_t* __res
                                     size_t count)
 {
     for (size_t i = 0; i < count; ++i) {
-        const unsigned word =
-            unsigned(in[3 * i + 1] >> 3) << 10 | unsigned(in[3 * i] >> 3) << 5 | in[3 * i + 2] >> 3;
+        const unsigned word = pack15(in[3 * i] >> 3, in[3 * i + 1] >> 3, in[3 * i + 2] >> 3);
         out[2 * i] = uint8_t(word);
         out[2 * i + 1] = uint8_t(word >> 8);
     }
@@ -63,7 +64,7 @@ uint16_t Image::indexTo15(uint8_t index) const
     if (!palette_)
         return 0;
     const uint8_t* entry = palette_.get() + 3 * size_t(index); // green, red, blue
-    return uint16_t((entry[1] >> 1) << 10 | (entry[0] >> 1) << 5 | entry[2] >> 1);
+    return pack15(entry[0] >> 1u, entry[1] >> 1u, entry[2] >> 1u);
 }
 
 bool Image::convertLine24(const LineBuffer& line)

@@ -5,6 +5,7 @@
 // follow it directly, blue, green, red[, alpha], or 5-5-5 words.
 #include "image/Targa.h"
 
+#include "base/Colour.h"
 #include "base/Fatal.h"
 
 #include <cstring>
@@ -15,12 +16,6 @@ constexpr uint8_t Signature[5] = {0, 0, 2, 0, 0};
 constexpr size_t HeaderSize = 18;
 constexpr uint8_t TopFirst = 0x20;    ///< descriptor bit 5: the top line comes first
 constexpr uint8_t RightToLeft = 0x10; ///< descriptor bit 4: pixels run right to left
-
-/// A 5-bit channel widened to 8 bits, its top bits repeated below.
-inline uint8_t widen5(unsigned value)
-{
-    return uint8_t(value << 3 | value >> 2);
-}
 
 /// Bytes per pixel of a pixel depth; 0 for a depth without a reader.
 uint8_t pixelBytesOf(uint8_t bits)
@@ -53,9 +48,9 @@ void convertLine(const uint8_t* raw, uint8_t* out, uint16_t width, uint8_t pixel
     if (pixelBytes == 2) {
         for (uint16_t i = 0; i < width; ++i, raw += 2, out += step) {
             const unsigned word = unsigned(raw[0]) | unsigned(raw[1]) << 8;
-            out[0] = widen5(word >> 5 & 0x1F);
-            out[1] = widen5(word >> 10 & 0x1F);
-            out[2] = widen5(word & 0x1F);
+            out[0] = widen5(green15(word));
+            out[1] = widen5(red15(word));
+            out[2] = widen5(blue15(word));
         }
         return;
     }

@@ -3,6 +3,7 @@
 // system, answered from one index per directory.
 #include "pc/HostFileSystem.h"
 
+#include "base/Ascii.h"
 #include "pc/TemporaryFiles.h"
 
 #include <algorithm>
@@ -34,20 +35,6 @@ constexpr char DosAttributeName[] = "user.DOSATTRIB";
 bool isSeparator(char c)
 {
     return c == '\\' || c == '/';
-}
-
-/// ASCII letters only, whatever the host's locale, so that matching and the
-/// order of matches are the same on every machine.
-char lower(char c)
-{
-    return c >= 'A' && c <= 'Z' ? char(c - 'A' + 'a') : c;
-}
-
-std::string folded(std::string_view s)
-{
-    std::string f(s);
-    std::transform(f.begin(), f.end(), f.begin(), lower);
-    return f;
 }
 
 std::string join(const std::string& directory, const std::string& name)
@@ -444,7 +431,7 @@ struct HostFileSystem::Index {
     void add(const std::string& host, unsigned char kind)
     {
         std::string dos = dosSpelling(host);
-        std::vector<Name>& group = groups[folded(dos)];
+        std::vector<Name>& group = groups[asciiLower(dos)];
         const auto at =
             std::lower_bound(group.begin(), group.end(), host,
                              [](const Name& n, const std::string& h) { return n.host < h; });
@@ -466,12 +453,12 @@ struct HostFileSystem::Index {
 
     static std::string baseKey(std::string_view dos)
     {
-        return folded(dos.substr(0, dos.find_last_of('.')));
+        return asciiLower(dos.substr(0, dos.find_last_of('.')));
     }
 
     void erase(const std::string& host)
     {
-        const auto found = groups.find(folded(dosSpelling(host)));
+        const auto found = groups.find(asciiLower(dosSpelling(host)));
         if (found == groups.end())
             return;
         std::erase_if(found->second, [&](const Name& n) { return n.host == host; });
@@ -495,7 +482,7 @@ struct HostFileSystem::Index {
     /// as DOS spells it) first, otherwise the first of the case-blind group.
     const Name* lookup(std::string_view component) const
     {
-        for (const std::string& key : {folded(component), folded(dosSpelling(component))}) {
+        for (const std::string& key : {asciiLower(component), asciiLower(dosSpelling(component))}) {
             const auto found = groups.find(key);
             if (found == groups.end())
                 continue;
@@ -523,7 +510,7 @@ std::string HostFileSystem::Index::hostSpellingBeside(std::string_view component
 {
     const std::string_view base = component.substr(0, component.find_last_of('.'));
     const std::string_view extension = component.substr(base.size());
-    const auto best = spelledBases.find(folded(base));
+    const auto best = spelledBases.find(asciiLower(base));
     if (best == spelledBases.end())
         return std::string(component);
     // The host spelling, character by character: one DOS character stands
@@ -740,8 +727,9 @@ std::string HostFileSystem::resolve(std::string_view dosPath) const
 
 bool HostFileSystem::sameName(std::string_view a, std::string_view b)
 {
-    return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(),
-                                              [](char x, char y) { return lower(x) == lower(y); });
+    return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
+               return asciiLower(x) == asciiLower(y);
+           });
 }
 
 namespace {
@@ -760,7 +748,7 @@ bool wildcardMatch(std::string_view pattern, std::string_view name, bool caseBli
             pattern.remove_suffix(1);
     }
     const auto same = [caseBlind](char a, char b) {
-        return caseBlind ? lower(a) == lower(b) : a == b;
+        return caseBlind ? asciiLower(a) == asciiLower(b) : a == b;
     };
     // Iterative glob match with backtracking on the last star.
     size_t p = 0, n = 0, starP = std::string_view::npos, starN = 0;
@@ -825,7 +813,8 @@ std::vector<FindData> HostFileSystem::search(std::string_view fileSpec, uint8_t 
               pattern.back() == '.' ? pattern.substr(0, pattern.size() - 1) : std::string_view()}) {
             if (key.empty())
                 continue;
-            if (const auto group = index->groups.find(folded(key)); group != index->groups.end())
+            if (const auto group = index->groups.find(asciiLower(key));
+                group != index->groups.end())
                 groups.push_back(&group->second);
         }
     } else {
@@ -866,7 +855,7 @@ std::vector<FindData> HostFileSystem::search(std::string_view fileSpec, uint8_t 
             match.data.time = status.time;
             match.data.date = status.date;
             match.data.attributes = AttributeArchive;
-            match.key = folded(dos);
+            match.key = asciiLower(dos);
             match.spelledAsPattern = wildcardMatch(pattern, dos, false);
             matches.push_back(std::move(match));
         }

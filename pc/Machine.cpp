@@ -2,6 +2,7 @@
 // The emulated PC in memory.
 #include "pc/Machine.h"
 
+#include "base/Format.h"
 #include "pc/CommandShell.h"
 
 #include <algorithm>
@@ -15,15 +16,11 @@ namespace pc {
 
 namespace {
 
-constexpr uint8_t MonoColumns = 80;
-constexpr uint8_t MonoRows = 25;
 constexpr uint8_t Enter = 13;
 
 std::string hex(unsigned value, int digits)
 {
-    char text[16];
-    std::snprintf(text, sizeof text, "%0*Xh", digits, value);
-    return text;
+    return format("%0*Xh", digits, value);
 }
 
 } // namespace

@@ -19,6 +19,10 @@ namespace pc {
 /// The two text screens of the machine.
 enum class TextScreen : uint8_t { Colour, Mono };
 
+/// The monochrome screen's fixed size in cells.
+inline constexpr uint8_t MonoColumns = 80;
+inline constexpr uint8_t MonoRows = 25;
+
 /// Text video memory: colour text at B800:0000 (rows x columns cells) and
 /// monochrome text at B000:0000 (80 x 25 cells). A cell is two bytes, the
 /// character and then its attribute; cells run row after row.

@@ -125,26 +125,41 @@ std::vector<uint8_t> SvgaBoard::screenRgb() const
 {
     if (!mode_.graphics)
         return {};
-    const size_t pixels = size_t(mode_.width) * mode_.height;
-    std::vector<uint8_t> rgb(pixels * 3);
+    std::vector<uint8_t> rgb(size_t(mode_.width) * mode_.height * 3);
+    std::vector<uint32_t> line(mode_.width);
     uint8_t* out = rgb.data();
-    if (mode_.bytesPerPixel == 2) {
-        for (size_t p = 0; p < pixels; ++p, out += 3) {
-            const size_t at = (p * 2) % MemorySize;
-            const unsigned v = memory_[at] | memory_[(at + 1) % MemorySize] << 8;
-            out[0] = widen5((v >> 10) & 31);
-            out[1] = widen5((v >> 5) & 31);
-            out[2] = widen5(v & 31);
-        }
-    } else {
-        for (size_t p = 0; p < pixels; ++p, out += 3) {
-            const auto& entry = dac_[memory_[p % MemorySize]];
-            out[0] = widen6(entry[0]);
-            out[1] = widen6(entry[1]);
-            out[2] = widen6(entry[2]);
+    for (unsigned y = 0; y < mode_.height; ++y) {
+        screenLine(y, line.data());
+        for (const uint32_t colour : line) {
+            *out++ = uint8_t(colour >> 16);
+            *out++ = uint8_t(colour >> 8);
+            *out++ = uint8_t(colour);
         }
     }
     return rgb;
+}
+
+void SvgaBoard::screenLine(unsigned y, uint32_t* out) const
+{
+    if (!mode_.graphics)
+        return;
+    const unsigned width = mode_.width;
+    if (mode_.bytesPerPixel == 2) {
+        size_t at = (size_t(y) * width * 2) % MemorySize;
+        for (unsigned x = 0; x < width; ++x, at = (at + 2) % MemorySize) {
+            const unsigned v = memory_[at] | memory_[(at + 1) % MemorySize] << 8;
+            out[x] = uint32_t(widen5(red15(v))) << 16 | uint32_t(widen5(green15(v))) << 8 |
+                     widen5(blue15(v));
+        }
+        return;
+    }
+    std::array<uint32_t, 256> colours;
+    for (unsigned i = 0; i < 256; ++i)
+        colours[i] = uint32_t(widen6(dac_[i][0])) << 16 | uint32_t(widen6(dac_[i][1])) << 8 |
+                     widen6(dac_[i][2]);
+    size_t at = (size_t(y) * width) % MemorySize;
+    for (unsigned x = 0; x < width; ++x, at = at + 1 == MemorySize ? 0 : at + 1)
+        out[x] = colours[memory_[at]];
 }
 
 } // namespace pc

@@ -4,6 +4,8 @@
 // modes, an optional VESA BIOS, and the 256-register DAC.
 #pragma once
 
+#include "base/Colour.h"
+
 #include <array>
 #include <cstdint>
 #include <optional>
@@ -33,18 +35,6 @@ struct DisplayMode {
     uint16_t height = 0;       ///< lines (graphics only)
     uint8_t bytesPerPixel = 0; ///< 2: 15-bit pixels, 1: DAC indices
 };
-
-/// A 5-bit channel of a 15-bit pixel as 8 bits: (v << 3) | (v >> 2).
-constexpr uint8_t widen5(unsigned v)
-{
-    return uint8_t((v << 3) | (v >> 2));
-}
-
-/// A 6-bit DAC channel as 8 bits: (v << 2) | (v >> 4).
-constexpr uint8_t widen6(unsigned v)
-{
-    return uint8_t((v << 2) | (v >> 4));
-}
 
 class SvgaBoard {
 public:
@@ -81,8 +71,13 @@ public:
     std::array<uint8_t, 3> dac(uint8_t index) const { return dac_[index]; }
 
     /// The visible screen of a graphics mode as 8-bit RGB triples, row after
-    /// row, its channels widened by widen5 or widen6. Empty in text modes.
+    /// row (each pixel as `screenLine` makes it). Empty in text modes.
     std::vector<uint8_t> screenRgb() const;
+    /// Line `y` of the visible screen of a graphics mode, `mode().width`
+    /// colours as 0x00RRGGBB: a 15-bit pixel's channels widened by widen5, a
+    /// DAC index's registers by widen6. The screen starts at address 0 of
+    /// video memory and wraps at its end. Nothing in text modes.
+    void screenLine(unsigned y, uint32_t* out) const;
 
 private:
     void setGraphics(uint16_t biosMode, uint16_t width, uint16_t height, uint8_t bytesPerPixel,

@@ -49,6 +49,29 @@ TEST(SvgaBoard, DacPixelsWidenTheirSixBitRegisters)
               (std::vector<uint8_t>{0xFF, 0x00, 0x04, 0x45, 0x8A, 0xCF}));
 }
 
+TEST(SvgaBoard, ScreenLinesAreTheScreensColoursAsWords)
+{
+    pc::SvgaBoard board(pc::BoardKind::Et4000WithVesa);
+    for (const bool hiColor : {true, false}) {
+        SCOPED_TRACE(hiColor ? "15-bit" : "DAC");
+        ASSERT_TRUE(hiColor ? board.setHiColorMode(0x13) : board.setStandardMode(0x13));
+        for (unsigned i = 0; i < 256; ++i)
+            board.setDac(uint8_t(i), uint8_t(i), uint8_t(i * 7), uint8_t(i * 13));
+        for (size_t i = 0; i < board.WindowSize; ++i)
+            board.window()[i] = uint8_t(i * 31 + i / 320);
+        const std::vector<uint8_t> rgb = board.screenRgb();
+        std::vector<uint32_t> line(320);
+        for (const unsigned y : {0u, 1u, 99u, 199u}) {
+            board.screenLine(y, line.data());
+            for (unsigned x = 0; x < 320; ++x) {
+                const uint8_t* expected = &rgb[(size_t(y) * 320 + x) * 3];
+                ASSERT_EQ(line[x], uint32_t(expected[0]) << 16 | expected[1] << 8 | expected[2])
+                    << x << ", " << y;
+            }
+        }
+    }
+}
+
 TEST(SvgaBoard, SegmentSelectSplitsWriteAndReadBanks)
 {
     pc::SvgaBoard board(pc::BoardKind::Et4000);

@@ -183,7 +183,7 @@ TEST_F(CorpusTest, IdentificationFollowsTheProgramsRules)
         const Expected expected = expectationFor(sample);
         Image image(context);
         (void)image.setFileName(sample.file);
-        ASSERT_TRUE(image.open(OpenForReading));
+        ASSERT_TRUE(image.open(OpenMode::Reading));
         EXPECT_EQ(image.identify(), expected.type);
         if (expected.sizeAsManifest) {
             EXPECT_EQ(image.width(), sample.width);

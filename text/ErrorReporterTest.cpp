@@ -48,7 +48,7 @@ Raised raiseOnConsole(uint16_t code, const char* module, uint16_t line, const ch
     result.status = machine.runProgram([&](pc::Pc& pc) {
         ErrorReporter reporter(pc.process);
         TextConsole console(pc, reporter);
-        console.init(ColorScreen);
+        console.init(pc::TextScreen::Colour);
         console.moveTo(0, 3);
         reporter.attachConsole(&console);
         reporter.raise(code, module, line, message);
@@ -125,7 +125,7 @@ TEST(ErrorReporter, LeavesGraphicsRestoresTheScreenAndPrintsInItsColours)
         ErrorReporter reporter(pc.process);
         reporter.attachGraphics(&graphics);
         TextConsole console(pc, reporter);
-        console.init(ColorScreen);
+        console.init(pc::TextScreen::Colour);
         console.writeStringAttr(0x1E, "banner\n");
         console.saveCursor();
         console.saveScreen();
@@ -170,7 +170,7 @@ TEST(ErrorReporter, ItsLeadingLineFeedCountsForPaging)
     const int status = machine.runProgram([&](pc::Pc& pc) {
         ErrorReporter reporter(pc.process);
         TextConsole console(pc, reporter);
-        console.init(ColorScreen);
+        console.init(pc::TextScreen::Colour);
         console.setPaging(1);
         reporter.attachConsole(&console);
         for (int i = 0; i < 24; ++i)
@@ -191,7 +191,7 @@ TEST(ErrorReporter, AnAllocationThatCannotBeHadIsFatal203)
     const int status = machine.runProgram([&](pc::Pc& pc) {
         ErrorReporter reporter(pc.process);
         TextConsole console(pc, reporter);
-        console.init(ColorScreen);
+        console.init(pc::TextScreen::Colour);
         reporter.attachConsole(&console);
         EXPECT_TRUE(reporter.allocate(0, "IMAGE", 1)) << "an empty block is still a block";
         (void)reporter.allocate(size_t(1) << 40, "VIDEO", 114);

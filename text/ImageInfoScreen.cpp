@@ -8,7 +8,7 @@
 
 void showImageInfo(const ImageInfoReport& report, TextConsole& console)
 {
-    console.selectScreen(MonoScreen);
+    console.selectScreen(pc::TextScreen::Mono);
     console.clear();
 
     console.writeString("Image Information\n");
@@ -67,5 +67,5 @@ void showImageInfo(const ImageInfoReport& report, TextConsole& console)
     console.writeString("\n\n");
     console.writeString(format("Memory Left: %lu\n", (unsigned long)report.memoryLeft));
 
-    console.selectScreen(ColorScreen);
+    console.selectScreen(pc::TextScreen::Colour);
 }

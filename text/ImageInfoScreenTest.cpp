@@ -215,16 +215,16 @@ TEST(ImageInfoScreenDirect, UnknownAdapterAndColourCodeAndTheConsoleGoesBackToCo
     const int status = machine.runProgram([&](pc::Pc& pc) {
         ::Run run(pc);
         TextConsole console(pc, run.reporter);
-        console.init(ColorScreen);
+        console.init(pc::TextScreen::Colour);
         Image image(run.images);
         (void)image.setFileName("A.TGA");
-        ASSERT_TRUE(image.open(OpenForReading));
+        ASSERT_TRUE(image.open(OpenMode::Reading));
         image.identify();
         run.video.adapterKind = 9;
         run.video.colors = 16;
         run.video.biosMode = 0x2E;
         showImageInfo(imageInfoReport(image, run.video, Options{}), console);
-        EXPECT_EQ(console.target(), ColorScreen);
+        EXPECT_EQ(console.target(), pc::TextScreen::Colour);
     });
     EXPECT_EQ(status, 0);
     EXPECT_EQ(trimmed(machine.rowText(11, pc::TextScreen::Mono)), "Type      : Unknown!");

@@ -4,6 +4,7 @@
 #include "text/Screens.h"
 
 #include "BuildStamp.h"
+#include "base/Format.h"
 
 #include <cstdio>
 #include <string>
@@ -37,15 +38,6 @@ void boxBottom(TextConsole& console)
 {
     console.putCharAttr(0x70, CornerBottom);
     console.writeStringAttr(0x7F, repeated(Horizontal, 75) + char(CornerEnd) + "\n");
-}
-
-/// printf-style formatting into a string of any length.
-template <typename... Args> std::string format(const char* pattern, Args... args)
-{
-    const int length = std::snprintf(nullptr, 0, pattern, args...);
-    std::string text(size_t(length > 0 ? length : 0), '\0');
-    std::snprintf(text.data(), text.size() + 1, pattern, args...);
-    return text;
 }
 
 constexpr char ModeList[] = "\n"

@@ -8,8 +8,6 @@
 
 namespace {
 
-constexpr uint8_t MonoColumns = 80;
-constexpr uint8_t MonoRows = 25;
 constexpr uint8_t MonoAttribute = 0x07;
 constexpr uint8_t PromptAttribute = 14;
 constexpr uint8_t PromptKeyAttribute = 4;
@@ -25,7 +23,7 @@ TextConsole::TextConsole(pc::Pc& pc, ErrorReporter& reporter) : pc_(pc), reporte
         monoPresent_ = 1;
 }
 
-void TextConsole::init(uint8_t target)
+void TextConsole::init(pc::TextScreen target)
 {
     columns_ = pc_.biosData.readByte(0x4A);
     rows_ = uint8_t(pc_.biosData.readByte(0x84) + 1);
@@ -35,8 +33,8 @@ void TextConsole::init(uint8_t target)
     savedRow_ = row_;
     lineCount_ = 0;
     target_ = target;
-    monoColumns_ = MonoColumns;
-    monoRows_ = MonoRows;
+    monoColumns_ = pc::MonoColumns;
+    monoRows_ = pc::MonoRows;
     monoColumn_ = 0;
     monoRow_ = 0;
 }
@@ -92,7 +90,7 @@ void TextConsole::getPosition(uint8_t& column, uint8_t& row) const
 
 void TextConsole::clear()
 {
-    if (target_ == MonoScreen) {
+    if (target_ == pc::TextScreen::Mono) {
         const std::span<uint8_t> screen = pc_.text.monoText();
         std::fill_n(screen.data(), std::min(monoScreenBytes(), screen.size()), uint8_t(0x20));
         monoColumn_ = 0;
@@ -114,7 +112,7 @@ void TextConsole::putChar(uint8_t character)
         lineFeed();
         break;
     case 0x09: {
-        const uint8_t column = target_ == MonoScreen ? monoColumn_ : column_;
+        const uint8_t column = target_ == pc::TextScreen::Mono ? monoColumn_ : column_;
         const int spaces = 8 - (column + 1) % 8;
         for (int i = 0; i < spaces; ++i)
             putChar(' ');
@@ -122,7 +120,7 @@ void TextConsole::putChar(uint8_t character)
     }
     case 0x08:
         // NOTE: a backspace at column 0 stays there rather than leaving the screen.
-        if (target_ == MonoScreen) {
+        if (target_ == pc::TextScreen::Mono) {
             if (monoColumn_ > 0)
                 --monoColumn_;
         } else if (column_ > 0) {
@@ -149,9 +147,9 @@ void TextConsole::announce(std::string_view message)
 {
     if (!isMonoPresent())
         return;
-    selectScreen(MonoScreen);
+    selectScreen(pc::TextScreen::Mono);
     writeString(message);
-    selectScreen(ColorScreen);
+    selectScreen(pc::TextScreen::Colour);
 }
 
 void TextConsole::writeStringAttr(uint8_t attribute, std::string_view text)
@@ -188,7 +186,7 @@ void TextConsole::lineFeed()
 {
     // NOTE: paging belongs to the colour screen: line feeds written to the
     // monochrome screen neither count towards a page nor raise the prompt.
-    if (target_ == ColorScreen) {
+    if (target_ == pc::TextScreen::Colour) {
         ++lineCount_;
         if (lineCount_ == rows_ && paging_ == 1 && !prompting_)
             showPagingPrompt();
@@ -222,7 +220,7 @@ void TextConsole::showPagingPrompt()
 void TextConsole::storeCell(uint8_t character)
 {
     // Cells outside the screen are dropped; the next wrap brings the cursor back.
-    if (target_ == MonoScreen) {
+    if (target_ == pc::TextScreen::Mono) {
         const std::span<uint8_t> screen = pc_.text.monoText();
         const size_t at = (size_t(monoRow_) * monoColumns_ + monoColumn_) * 2;
         if (monoColumn_ < monoColumns_ && monoRow_ < monoRows_ && at + 1 < screen.size()) {
@@ -245,7 +243,7 @@ void TextConsole::advance()
 {
     // Past the right edge wraps to column 0 of the next row; past the last row
     // scrolls. A cursor that was moved off the screen comes back the same way.
-    if (target_ == MonoScreen) {
+    if (target_ == pc::TextScreen::Mono) {
         if (monoColumn_ >= monoColumns_) {
             monoColumn_ = 0;
             ++monoRow_;
@@ -271,7 +269,7 @@ void TextConsole::advance()
 
 void TextConsole::scrollUp()
 {
-    const bool mono = target_ == MonoScreen;
+    const bool mono = target_ == pc::TextScreen::Mono;
     const uint8_t rows = mono ? monoRows_ : rows_;
     const size_t lineBytes = size_t(mono ? monoColumns_ : columns_) * 2;
     if (rows == 0)

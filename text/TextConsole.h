@@ -12,9 +12,6 @@
 #include <cstdint>
 #include <string_view>
 
-/// The screen that receives the console's output.
-enum ScreenTarget : uint8_t { ColorScreen = 0, MonoScreen = 1 };
-
 /// The one text console of a run. Writes outside a screen's memory are
 /// dropped; the next wrap or scroll brings the cursor back onto the screen.
 /// Paging belongs to the colour screen: line feeds written to the monochrome
@@ -27,7 +24,7 @@ public:
 
     /// Reads the colour geometry from the BIOS data, allocates the save buffer
     /// (fatal 203, TEXT, 118), reads the cursor, sets up both screens.
-    void init(uint8_t target);
+    void init(pc::TextScreen target);
     /// Copies the colour screen into the save buffer.
     void saveScreen();
     /// Reads the hardware cursor (page 0) into the saved position.
@@ -62,8 +59,8 @@ public:
     void setAttribute(uint8_t attribute) { attribute_ = attribute; }
     /// Width of the block that line feeds centre; 0 for none.
     void setCenterWidth(uint8_t width) { centerWidth_ = width; }
-    /// ColorScreen or MonoScreen.
-    void selectScreen(uint8_t target) { target_ = target; }
+    /// The screen that receives the console's output.
+    void selectScreen(pc::TextScreen target) { target_ = target; }
     /// Switches the paging prompt on (1) or off and starts a new page.
     void setPaging(uint8_t flag);
     /// Scrolls of either screen are counted from here, modulo 256.
@@ -78,7 +75,7 @@ public:
     uint8_t columns() const { return columns_; }
     uint8_t attribute() const { return attribute_; }
     uint8_t centerWidth() const { return centerWidth_; }
-    uint8_t target() const { return target_; }
+    pc::TextScreen target() const { return target_; }
     uint8_t lineCount() const { return lineCount_; }
 
 private:
@@ -102,7 +99,7 @@ private:
     uint8_t savedColumn_ = 0;
     uint8_t savedRow_ = 0;
     uint8_t scrollCount_ = 0;
-    uint8_t target_ = ColorScreen;
+    pc::TextScreen target_ = pc::TextScreen::Colour;
     uint8_t monoPresent_ = 0;
     uint8_t monoColumns_ = 0;
     uint8_t monoRows_ = 0;

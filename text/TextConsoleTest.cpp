@@ -256,7 +256,7 @@ TEST(TextConsole, MonoScreenTakesAttribute07AndLeavesTheHardwareCursor)
     rig.console.setPaging(1);
     rig.console.moveTo(10, 10);
     rig.console.setCursor(10, 10);
-    rig.console.selectScreen(MonoScreen);
+    rig.console.selectScreen(pc::TextScreen::Mono);
     rig.console.setCenterWidth(56);
     rig.console.writeStringAttr(0x4E, "mono\n\tx");
 
@@ -289,7 +289,7 @@ TEST(TextConsole, ClearFillsTheTargetWith20h)
     EXPECT_EQ(rig.machine.cursorRow(), 0);
     EXPECT_EQ(rig.column(), 0);
 
-    rig.console.selectScreen(MonoScreen);
+    rig.console.selectScreen(pc::TextScreen::Mono);
     rig.console.clear();
     for (uint8_t byte : rig.machine.monoTextBytes())
         ASSERT_EQ(byte, 0x20);

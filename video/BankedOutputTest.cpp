@@ -35,7 +35,7 @@ protected:
         context = std::make_unique<ImageContext>(ImageContext{machine->pc(), *reporter, caches});
         image = std::make_unique<Image>(*context);
         ASSERT_EQ(image->setFileName("PIC.TGA"), 0);
-        ASSERT_TRUE(image->open(OpenForReading));
+        ASSERT_TRUE(image->open(OpenMode::Reading));
         ASSERT_EQ(image->identify(), TargaType);
         ASSERT_EQ(video->selectMode(mode), 1);
         video->setMode();

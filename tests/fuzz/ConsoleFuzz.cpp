@@ -21,7 +21,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     machine.runProgram([&](pc::Pc& pc) {
         ErrorReporter reporter(pc.process);
         TextConsole console(pc, reporter);
-        console.init(ColorScreen);
+        console.init(pc::TextScreen::Colour);
         reporter.attachConsole(&console);
         console.saveCursor();
         console.saveScreen();
@@ -37,7 +37,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
                 console.setCenterWidth(next), ++i;
                 break;
             case 0xF2:
-                console.selectScreen(next & 1), ++i;
+                console.selectScreen(next & 1 ? pc::TextScreen::Mono : pc::TextScreen::Colour), ++i;
                 break;
             case 0xF3:
                 console.setPaging(next & 1), ++i;

@@ -55,7 +55,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     ImageContext context{rig.machine->pc(), *rig.reporter, rig.caches};
     Image image(context);
     (void)image.setFileName("input.dat");
-    if (image.open(OpenForReading)) {
+    if (image.open(OpenMode::Reading)) {
         const ImageType type = image.identify();
         if (type > NativeAnimationType || image.shortName().size() > 6 ||
             image.description().size() > 39)

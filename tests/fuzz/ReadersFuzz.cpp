@@ -57,7 +57,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         ImageContext context{pc, reporter, caches};
         Image image(context);
         image.setFileName("INPUT.BIN");
-        if (!image.open(OpenForReading))
+        if (!image.open(OpenMode::Reading))
             return;
         image.identify();
 

@@ -21,8 +21,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     const unsigned terminalColumns = data[2] * 2u;
     const unsigned terminalRows = data[3] * 2u;
     host::ScreenRenderer renderer(columns, rows, terminalColumns, terminalRows,
-                                  data[4] & 1 ? host::ColourDepth::TrueColour
-                                              : host::ColourDepth::Ansi16);
+                                  data[4] & 1 ? host::TextColours::TrueColour
+                                              : host::TextColours::Ansi16);
     renderer.emulatedRow(data[4]);
     std::vector<uint8_t> cells(size_t(columns) * rows * 2, 0);
     std::string out;

@@ -17,7 +17,7 @@ struct ConsoleRig {
     explicit ConsoleRig(const pc::MachineConfig& config = {})
         : machine(config), reporter(machine.pc().process), console(machine.pc(), reporter)
     {
-        console.init(ColorScreen);
+        console.init(pc::TextScreen::Colour);
     }
 
     /// The console's cursor column.
