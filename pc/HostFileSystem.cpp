@@ -4,6 +4,7 @@
 #include "pc/HostFileSystem.h"
 
 #include "base/Ascii.h"
+#include "base/Path.h"
 #include "pc/TemporaryFiles.h"
 
 #include <algorithm>
@@ -1140,10 +1141,7 @@ private:
 DosFileHandle HostFileSystem::createReplacement(std::string_view dosPath,
                                                 std::string& temporaryPath)
 {
-    const size_t cut = dosPath.find_last_of("\\/:");
-    DosFileHandle file = createTemporary(cut == std::string_view::npos ? std::string_view()
-                                                                       : dosPath.substr(0, cut + 1),
-                                         temporaryPath);
+    DosFileHandle file = createTemporary(directoryOf(dosPath), temporaryPath);
     if (!file)
         return nullptr;
     struct stat old;

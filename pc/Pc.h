@@ -4,6 +4,8 @@
 // to the program.
 #pragma once
 
+#include "base/Path.h"
+
 #include <array>
 #include <cstddef>
 #include <cstdint>
@@ -255,10 +257,7 @@ public:
     /// file system lets the program give them, its owner and group.
     virtual DosFileHandle createReplacement(std::string_view dosPath, std::string& temporaryPath)
     {
-        const size_t cut = dosPath.find_last_of("\\/:");
-        DosFileHandle file = createTemporary(
-            cut == std::string_view::npos ? std::string_view() : dosPath.substr(0, cut + 1),
-            temporaryPath);
+        DosFileHandle file = createTemporary(directoryOf(dosPath), temporaryPath);
         FileStatus old;
         if (file && fileStatus(dosPath, old) && old.regular)
             (void)setMode(temporaryPath, old.mode);
