@@ -24,24 +24,26 @@ TEST(PictureTerminal, GraphicsOnTheAlternateScreenAndTheTextBackAfterwards)
         GTEST_SKIP() << "tmux is not installed";
     TempDir shots;
     TmuxPane pane;
-    ASSERT_TRUE(eventually([&] { return pane.screen().find('$') != std::string::npos; }));
+    ASSERT_TRUE(pane.ready());
     pane.tmux("send-keys -l 'echo before-the-run; cd " QUARVIX_SOURCE_DIR "/samples && "
               "QUARVIX_DISPLAY=terminal QUARVIX_PIXELS=halfblocks QUARVIX_SOUND=off "
               "QUARVIX_SNAPSHOT=" +
               shots.path() + " " QUARVIX_BINARY " ROSE.TGA; echo status=$?' \\; send-keys Enter");
 
     // The picture is drawn, and the run waits for a key on the alternate screen.
-    ASSERT_TRUE(eventually([&] {
-        return std::filesystem::exists(shots.path() + "/screen-001.png") &&
-               pane.show("#{alternate_on}") == "1" &&
-               pane.screen().find("\xE2\x96\x80") != std::string::npos;
-    })) << pane.screen();
+    ASSERT_TRUE(eventually(
+        [&] {
+            return std::filesystem::exists(shots.path() + "/screen-001.png") &&
+                   pane.show("#{alternate_on}") == "1" &&
+                   pane.screen().find("\xE2\x96\x80") != std::string::npos;
+        },
+        TmuxPane::Deadline))
+        << pane.screen();
     EXPECT_EQ(pane.show("#{pane_title}"), "ROSE.TGA - 1 of 1");
     EXPECT_EQ(pane.screen().find("before-the-run"), std::string::npos);
 
     pane.tmux("send-keys Escape");
-    ASSERT_TRUE(eventually([&] { return pane.screen().find("status=0") != std::string::npos; }))
-        << pane.screen();
+    ASSERT_TRUE(pane.waitFor("status=0"));
     EXPECT_EQ(pane.show("#{alternate_on}"), "0");
     const std::string text = pane.screen();
     EXPECT_NE(text.find("before-the-run"), std::string::npos) << text;
@@ -60,24 +62,34 @@ TEST(PictureTerminal, AResizedTerminalGetsThePictureFittedAgainAtTheWait)
 {
     if (!haveProgram("tmux"))
         GTEST_SKIP() << "tmux is not installed";
+    TempDir shots;
     TmuxPane pane;
-    ASSERT_TRUE(eventually([&] { return pane.screen().find('$') != std::string::npos; }));
+    ASSERT_TRUE(pane.ready());
     pane.tmux("send-keys -l 'cd " QUARVIX_SOURCE_DIR "/samples && "
-              "QUARVIX_DISPLAY=terminal QUARVIX_PIXELS=halfblocks QUARVIX_SOUND=off " QUARVIX_BINARY
-              " ROSE.TGA /MODE:4; echo status=$?' \\; send-keys Enter");
-    ASSERT_TRUE(eventually([&] {
-        return pane.show("#{alternate_on}") == "1" &&
-               pictureColumn(pane.screen()) != std::string::npos;
-    })) << pane.screen();
+              "QUARVIX_DISPLAY=terminal QUARVIX_PIXELS=halfblocks QUARVIX_SOUND=off "
+              "QUARVIX_SNAPSHOT=" +
+              shots.path() +
+              " " QUARVIX_BINARY " ROSE.TGA /MODE:4; echo status=$?' \\; send-keys Enter");
+    // Keys and resizes wait for the whole picture (its snapshot is there):
+    // a key pressed while drawing would only end the drawing.
+    ASSERT_TRUE(eventually(
+        [&] {
+            return std::filesystem::exists(shots.path() + "/screen-001.png") &&
+                   pane.show("#{alternate_on}") == "1" &&
+                   pictureColumn(pane.screen()) != std::string::npos;
+        },
+        TmuxPane::Deadline))
+        << pane.screen();
     const size_t before = pictureColumn(pane.screen());
 
     // A narrower terminal centres a smaller picture further left.
     pane.tmux("resize-window -x 40 -y 12");
-    EXPECT_TRUE(eventually([&] { return pictureColumn(pane.screen()) < before; })) << pane.screen();
+    EXPECT_TRUE(
+        eventually([&] { return pictureColumn(pane.screen()) < before; }, TmuxPane::Deadline))
+        << pane.screen();
 
     pane.tmux("send-keys Escape");
-    EXPECT_TRUE(eventually([&] { return pane.screen().find("status=0") != std::string::npos; }))
-        << pane.screen();
+    EXPECT_TRUE(pane.waitFor("status=0"));
 }
 
 TEST(PictureTerminal, AStopFromOutsideGivesTheShellItsScreenAndFgThePictureBack)
@@ -86,30 +98,35 @@ TEST(PictureTerminal, AStopFromOutsideGivesTheShellItsScreenAndFgThePictureBack)
         GTEST_SKIP() << "tmux is not installed";
     TempDir dir;
     TmuxPane pane;
-    ASSERT_TRUE(eventually([&] { return pane.screen().find('$') != std::string::npos; }));
+    ASSERT_TRUE(pane.ready());
     const std::string pidFile = dir.path() + "/pid";
     pane.tmux("send-keys -l 'cd " QUARVIX_SOURCE_DIR "/samples && sh -c \"echo \\$\\$ >" + pidFile +
               "; exec env QUARVIX_DISPLAY=terminal QUARVIX_PIXELS=halfblocks QUARVIX_SOUND=off "
-              "" QUARVIX_BINARY " ROSE.TGA\"' \\; send-keys Enter");
+              "QUARVIX_SNAPSHOT=" +
+              dir.path() + " " QUARVIX_BINARY " ROSE.TGA\"' \\; send-keys Enter");
     const auto pictureShown = [&] {
         return pane.show("#{alternate_on}") == "1" &&
                pane.screen().find("\xE2\x96\x80") != std::string::npos;
     };
-    ASSERT_TRUE(eventually(pictureShown)) << pane.screen();
+    // The stop comes once the whole picture is there (its snapshot): the
+    // Escape at the end must find the run waiting, not drawing.
+    ASSERT_TRUE(eventually(
+        [&] { return std::filesystem::exists(dir.path() + "/screen-001.png") && pictureShown(); },
+        TmuxPane::Deadline))
+        << pane.screen();
     const std::string pid = testing_support::commandLine("cat " + pidFile);
     ASSERT_FALSE(pid.empty());
 
     testing_support::runCommand("kill -TSTP " + pid);
-    ASSERT_TRUE(eventually([&] {
-        return pane.show("#{alternate_on}") == "0" &&
-               pane.screen().find("Stopped") != std::string::npos;
-    })) << pane.screen();
+    ASSERT_TRUE(pane.waitFor("Stopped"));
+    EXPECT_EQ(pane.show("#{alternate_on}"), "0");
 
     pane.type("fg");
-    EXPECT_TRUE(eventually(pictureShown)) << pane.screen();
+    EXPECT_TRUE(eventually(pictureShown, TmuxPane::Deadline)) << pane.screen();
     EXPECT_EQ(pane.screen().find("Stopped"), std::string::npos) << "cleared before drawing";
     pane.tmux("send-keys Escape");
-    EXPECT_TRUE(eventually([&] { return pane.show("#{alternate_on}") == "0"; }));
+    EXPECT_TRUE(
+        eventually([&] { return pane.show("#{alternate_on}") == "0"; }, TmuxPane::Deadline));
 }
 
 } // namespace

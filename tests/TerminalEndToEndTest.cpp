@@ -36,8 +36,9 @@ std::string coloursBefore(const std::string& capture, const std::string& text)
 // After the program: the shell's terminal is in its normal mode again.
 void expectTerminalRestored(TmuxPane& pane)
 {
+    // The marker is quoted apart so that the echo of the typed line does not hold it.
     pane.type("clear; stty -a | tr ' ' '\\n' | grep -E '^-?(icanon|echo|icrnl|isig)$' | tr '\\n' ' "
-              "'; echo :done");
+              "'; echo :do''ne");
     ASSERT_TRUE(pane.waitFor(":done"));
     const std::string screen = pane.screen();
     const std::string modes = screen.substr(0, screen.find(":done"));
@@ -54,6 +55,7 @@ protected:
         if (!haveProgram("tmux"))
             GTEST_SKIP() << "tmux is not installed";
         pane_ = std::make_unique<TmuxPane>();
+        ASSERT_TRUE(pane_->ready());
         pane_->type("cd " + shellQuoted(directory_.path()) + " && clear");
         // Type nothing more until the clear has run: the terminal echoes
         // typed-ahead input at once, and the clear would then wipe it.
@@ -183,13 +185,11 @@ TEST_F(TerminalEndToEnd, CtrlZSuspendsAndFgDrawsTheScreenAgain)
     // the banner, which the shell's lines pushed away, are left blank).
     pane_->type("fg");
     const std::string drawn = before.substr(before.find(" \u250C"));
-    ASSERT_TRUE(testing_support::eventually([&] { return pane_->screen().ends_with(drawn); },
-                                            std::chrono::seconds(5)))
-        << pane_->screen();
+    ASSERT_TRUE(pane_->waitForEnding(drawn));
     // (The shell went on with the command line at the stop, so the run's
     // status is not printed again.)
     pane_->key("Space");
-    ASSERT_TRUE(pane_->waitFor("Turns sound off (-) or on (+)\n\n$")) << pane_->screen();
+    ASSERT_TRUE(pane_->waitFor("Turns sound off (-) or on (+)\n\n$"));
     expectTerminalRestored(*pane_);
 }
 

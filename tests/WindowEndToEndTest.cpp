@@ -23,9 +23,15 @@ using testing_support::eventually;
 using testing_support::haveProgram;
 using testing_support::readFile;
 using testing_support::TempDir;
-using namespace std::chrono_literals;
 
-/// A virtual X server on a free display, stopped with the object.
+/// How long a wait for the program, the window or the X server goes on
+/// before it fails: a loaded machine (or one with the sanitizers) is slow.
+constexpr std::chrono::seconds Deadline(60);
+
+/// A virtual X server on a free display, stopped with the object. It keeps
+/// running as it is when its last client leaves: by default it would reset
+/// then, and a client connecting meanwhile (the program after the readiness
+/// check, or its window after its own check for a display) would be refused.
 class VirtualDisplay {
 public:
     VirtualDisplay()
@@ -40,7 +46,7 @@ public:
             dup2(null, 1);
             dup2(null, 2);
             execlp("Xvfb", "Xvfb", "-displayfd", "3", "-screen", "0", "1024x768x24", "-nolisten",
-                   "tcp", static_cast<char*>(nullptr));
+                   "tcp", "-noreset", static_cast<char*>(nullptr));
             _exit(127);
         }
         close(fds[1]);
@@ -57,7 +63,7 @@ public:
                                ("DISPLAY=" + name_ + " xdotool getdisplaygeometry >/dev/null 2>&1")
                                    .c_str()) == 0;
                 },
-                10s))
+                Deadline))
             name_.clear();
     }
     ~VirtualDisplay()
@@ -132,6 +138,48 @@ private:
     int status_ = -1;
 };
 
+/// Succeeds once the program has ended, whatever its status.
+testing::AssertionResult ends(Background& quarvix)
+{
+    if (eventually([&] { return quarvix.finished(); }, Deadline))
+        return testing::AssertionSuccess();
+    return testing::AssertionFailure()
+           << "the program is still running after " << Deadline.count() << " s";
+}
+
+/// Succeeds once `path` has something in it; the program takes a
+/// picture's snapshot when it has drawn it whole.
+testing::AssertionResult written(const std::string& path)
+{
+    if (eventually([&] { return !readFile(path).empty(); }, Deadline))
+        return testing::AssertionSuccess();
+    return testing::AssertionFailure()
+           << path << " is not there after " << Deadline.count() << " s";
+}
+
+/// Types `key` into `window` once it has the focus. The focus is waited
+/// for, within the deadline.
+void typeInto(const std::string& x, const std::string& window, const std::string& key)
+{
+    commandLine(x + "timeout " + std::to_string(Deadline.count()) + " xdotool windowfocus --sync " +
+                window + " key --clearmodifiers " + key);
+}
+
+/// The first window whose name holds `name`, waited for until the program
+/// ends; empty when it never comes.
+std::string windowNamed(const std::string& x, const std::string& name, Background& quarvix)
+{
+    std::string window;
+    eventually(
+        [&] {
+            window =
+                commandLine(x + "xdotool search --name '" + name + "' 2>/dev/null | head -n 1");
+            return !window.empty() || quarvix.finished();
+        },
+        Deadline);
+    return window;
+}
+
 TEST(WindowEndToEnd, WindowShowsThePictureAndTakesKeys)
 {
     if (!haveProgram("Xvfb") || !haveProgram("xdotool") || !haveProgram("import") ||
@@ -155,31 +203,29 @@ TEST(WindowEndToEnd, WindowShowsThePictureAndTakesKeys)
                             "QUARVIX_SOUND=off", "QUARVIX_SNAPSHOT=" + dir.path()},
                            {"ROSE.TGA", c.mode});
         // The run shows its one picture and waits for a key.
-        std::string window;
-        ASSERT_TRUE(eventually([&] {
-            window = commandLine(
-                x + "xdotool search --name 'ROSE.TGA - 1 of 1' 2>/dev/null | head -n 1");
-            return !window.empty() || quarvix.finished();
-        }));
+        const std::string window = windowNamed(x, "ROSE.TGA - 1 of 1", quarvix);
         ASSERT_FALSE(window.empty()) << "no window; the program ended with " << quarvix.status();
+        const std::string shot = dir.path() + "/screen-001.png";
+        ASSERT_TRUE(written(shot));
 
         // A screenshot of the window equals the board's screen (its snapshot), pixel for pixel.
-        const std::string shot = dir.path() + "/screen-001.png";
         const std::string picture = dir.path() + "/window.png";
-        const bool same = eventually([&] {
-            commandLine(x + "import -window " + window + " '" + picture + "' 2>&1");
-            const std::string board =
-                commandLine("convert '" + shot + "' rgb:- 2>/dev/null | md5sum");
-            return commandLine("identify -format '%wx%h' '" + picture + "' 2>/dev/null") ==
-                       c.size &&
-                   commandLine("convert '" + picture + "' rgb:- | md5sum") == board;
-        });
+        const bool same = eventually(
+            [&] {
+                commandLine(x + "import -window " + window + " '" + picture + "' 2>&1");
+                const std::string board =
+                    commandLine("convert '" + shot + "' rgb:- 2>/dev/null | md5sum");
+                return commandLine("identify -format '%wx%h' '" + picture + "' 2>/dev/null") ==
+                           c.size &&
+                       commandLine("convert '" + picture + "' rgb:- | md5sum") == board;
+            },
+            Deadline);
         EXPECT_TRUE(same) << "window is "
                           << commandLine("identify -format '%wx%h' '" + picture + "' 2>&1");
 
         // A key typed into the window ends the wait; the run ends after its one picture.
-        commandLine(x + "xdotool windowfocus --sync " + window + " key --clearmodifiers x");
-        ASSERT_TRUE(eventually([&] { return quarvix.finished(); }));
+        typeInto(x, window, "x");
+        ASSERT_TRUE(ends(quarvix));
         EXPECT_EQ(quarvix.status(), 0);
     }
 }
@@ -198,25 +244,21 @@ TEST(WindowEndToEnd, EscapeInTheWindowEndsTheRun)
                        {"*.TGA"});
     // Keys go in once a picture has been drawn (its snapshot is there): a
     // key pressed while drawing would only end the drawing.
-    auto drawn = [&](const char* shot) {
-        return eventually([&] { return !readFile(dir.path() + "/" + shot).empty(); });
-    };
-    std::string window;
-    ASSERT_TRUE(eventually([&] {
-        window = commandLine(x + "xdotool search --name ' - 1 of 3' 2>/dev/null | head -n 1");
-        return !window.empty() || quarvix.finished();
-    }));
+    auto drawn = [&](const char* shot) { return written(dir.path() + "/" + shot); };
+    const std::string window = windowNamed(x, " - 1 of 3", quarvix);
     ASSERT_FALSE(window.empty()) << "no window; the program ended with " << quarvix.status()
                                  << "; windows: "
                                  << commandLine(x + "xdotool search --name . getwindowname %@");
     // Space shows the next picture: the title follows.
     ASSERT_TRUE(drawn("screen-001.png"));
-    commandLine(x + "xdotool windowfocus --sync " + window + " key --clearmodifiers space");
+    typeInto(x, window, "space");
     EXPECT_TRUE(eventually(
-        [&] { return !commandLine(x + "xdotool search --name ' - 2 of 3' 2>/dev/null").empty(); }));
+        [&] { return !commandLine(x + "xdotool search --name ' - 2 of 3' 2>/dev/null").empty(); },
+        Deadline))
+        << "windows: " << commandLine(x + "xdotool search --name . getwindowname %@");
     ASSERT_TRUE(drawn("screen-002.png"));
-    commandLine(x + "xdotool windowfocus --sync " + window + " key --clearmodifiers Escape");
-    ASSERT_TRUE(eventually([&] { return quarvix.finished(); }));
+    typeInto(x, window, "Escape");
+    ASSERT_TRUE(ends(quarvix));
     EXPECT_EQ(quarvix.status(), 0);
     EXPECT_TRUE(commandLine(x + "xdotool search --name ' of 3' 2>/dev/null").empty())
         << "the window is closed";
@@ -239,7 +281,7 @@ TEST(WindowEndToEnd, KeysScriptedOnStandardInputAnswerTheWindowsWaits)
                         "QUARVIX_SNAPSHOT=" + dir.path()},
                        {"*.TGA"}, keys);
     // "a" shows the second picture, Escape ends the run there.
-    ASSERT_TRUE(eventually([&] { return quarvix.finished(); }));
+    ASSERT_TRUE(ends(quarvix));
     EXPECT_EQ(quarvix.status(), 0);
     EXPECT_FALSE(readFile(dir.path() + "/screen-002.png").empty());
     EXPECT_TRUE(readFile(dir.path() + "/screen-003.png").empty());

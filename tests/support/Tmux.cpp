@@ -4,25 +4,23 @@
 
 #include "tests/support/Shell.h"
 
-#include <chrono>
 #include <unistd.h>
 
 namespace testing_support {
-
-namespace {
-
-constexpr std::chrono::seconds screenWait(5);
-
-} // namespace
 
 TmuxPane::TmuxPane()
 {
     static int counter = 0;
     socket_ = "quarvix-test-" + std::to_string(getpid()) + "-" + std::to_string(++counter);
-    tmux("-f /dev/null new-session -d -x 80 -y 25 " + shellQuoted("env -u COLORTERM PS1='$ ' sh"));
+    int status = -1;
+    startError_ = runCommand("tmux -L " + socket_ + " -f /dev/null new-session -d -x 80 -y 25 " +
+                                 shellQuoted("env -u COLORTERM PS1='$ ' sh") + " 2>&1",
+                             &status);
+    if (status == 0)
+        startError_.clear();
+    else if (startError_.empty())
+        startError_ = "tmux new-session failed with status " + std::to_string(status);
     socketPath_ = show("#{socket_path}");
-    // The shell is up once its prompt shows.
-    waitFor("$");
 }
 
 TmuxPane::~TmuxPane()
@@ -30,6 +28,14 @@ TmuxPane::~TmuxPane()
     tmux("kill-server");
     if (!socketPath_.empty())
         unlink(socketPath_.c_str());
+}
+
+testing::AssertionResult TmuxPane::ready()
+{
+    if (!startError_.empty())
+        return testing::AssertionFailure() << "the tmux server did not start: " << startError_;
+    // The shell is up once its prompt shows.
+    return waitFor("$");
 }
 
 std::string TmuxPane::tmux(const std::string& arguments)
@@ -65,21 +71,43 @@ std::string TmuxPane::show(const std::string& format)
     return out;
 }
 
-bool TmuxPane::waitFor(const std::string& text)
+template <typename Holds>
+testing::AssertionResult TmuxPane::waitUntil(const std::string& what, Holds holds)
 {
-    return eventually([&] { return screen().find(text) != std::string::npos; }, screenWait);
+    std::string shown;
+    const bool held = eventually(
+        [&] {
+            shown = screen();
+            return holds(shown);
+        },
+        Deadline);
+    if (held)
+        return testing::AssertionSuccess();
+    return testing::AssertionFailure()
+           << "after " << Deadline.count() << " s the screen has not " << what << "; it shows:\n"
+           << shown << "(end of screen)";
 }
 
-bool TmuxPane::waitForScreen(const std::string& text)
+testing::AssertionResult TmuxPane::waitFor(const std::string& text)
 {
-    return eventually(
-        [&] {
-            std::string shown = screen();
-            while (shown.size() >= 2 && shown.ends_with("\n\n"))
-                shown.pop_back();
-            return shown == text;
-        },
-        screenWait);
+    return waitUntil("shown \"" + text + "\"", [&](const std::string& shown) {
+        return shown.find(text) != std::string::npos;
+    });
+}
+
+testing::AssertionResult TmuxPane::waitForScreen(const std::string& text)
+{
+    return waitUntil("become \"" + text + "\"", [&](std::string shown) {
+        while (shown.size() >= 2 && shown.ends_with("\n\n"))
+            shown.pop_back();
+        return shown == text;
+    });
+}
+
+testing::AssertionResult TmuxPane::waitForEnding(const std::string& text)
+{
+    return waitUntil("ended with \"" + text + "\"",
+                     [&](const std::string& shown) { return shown.ends_with(text); });
 }
 
 } // namespace testing_support

@@ -3,6 +3,9 @@
 // 80 x 25 pane running a plain shell, typed into and read back.
 #pragma once
 
+#include <gtest/gtest.h>
+
+#include <chrono>
 #include <string>
 
 namespace testing_support {
@@ -10,13 +13,24 @@ namespace testing_support {
 /// One tmux server on a socket of its own, with one 80 x 25 pane running `sh`
 /// with the prompt "$ " and no COLORTERM. The server and its socket go with
 /// the object. Check haveProgram("tmux") before making one.
+///
+/// Every wait polls the screen until its condition holds or a generous
+/// deadline passes, and a failed wait says what the screen showed: a loaded
+/// machine makes each step slow, never out of order.
 class TmuxPane {
 public:
-    /// Starts the server and waits (a few seconds at most) for the prompt.
+    /// How long a wait goes on before it fails.
+    static constexpr std::chrono::seconds Deadline{60};
+
+    /// Starts the server; ready() says whether its shell came up.
     TmuxPane();
     ~TmuxPane();
     TmuxPane(const TmuxPane&) = delete;
     TmuxPane& operator=(const TmuxPane&) = delete;
+
+    /// Succeeds once the shell's first prompt shows; the message of a failure
+    /// has what tmux said and what the screen showed.
+    testing::AssertionResult ready();
 
     /// Runs a tmux command (its arguments as shell text) against this server
     /// and returns its output.
@@ -31,15 +45,22 @@ public:
     std::string history();
     /// A tmux format ("#{alternate_on}") expanded for the pane, trailing newlines removed.
     std::string show(const std::string& format);
-    /// Waits (a few seconds at most) until the screen shows `text` somewhere.
-    bool waitFor(const std::string& text);
-    /// Waits (a few seconds at most) until the screen, trailing blank lines
-    /// removed, is exactly `text`.
-    bool waitForScreen(const std::string& text);
+    /// Waits until the screen shows `text` somewhere. Typed text is echoed
+    /// at once, so `text` must be something only the command's output holds.
+    testing::AssertionResult waitFor(const std::string& text);
+    /// Waits until the screen, trailing blank lines removed, is exactly `text`.
+    testing::AssertionResult waitForScreen(const std::string& text);
+    /// Waits until the screen ends with `text`, trailing blank lines kept.
+    testing::AssertionResult waitForEnding(const std::string& text);
 
 private:
+    /// Waits until `holds` is true of the screen; `what` describes it for the failure message.
+    template <typename Holds>
+    testing::AssertionResult waitUntil(const std::string& what, Holds holds);
+
     std::string socket_;
     std::string socketPath_;
+    std::string startError_;
 };
 
 } // namespace testing_support
