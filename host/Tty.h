@@ -44,7 +44,10 @@ void leaveAlternateScreen();
 /// Asks the terminal for its cursor position (1-based) and waits at most
 /// `timeoutMs` for the reply. Needs raw mode on `in`. Every byte that arrives
 /// before the reply is read and dropped. False without a reply.
-bool queryCursor(int in, unsigned& row, unsigned& column, int timeoutMs = 100);
+/// NOTE: every terminal that can place the cursor answers; the wait is long
+/// enough for the answer to come over a slow remote link or from a terminal
+/// on a busy machine, since without it the run is drawn at the bottom row.
+bool queryCursor(int in, unsigned& row, unsigned& column, int timeoutMs = 1000);
 
 /// The parameters of a terminal's CSI reply, up to four.
 using ReplyValues = std::array<unsigned, 4>;
