@@ -3,8 +3,8 @@
 // system, answered from one index per directory.
 #include "pc/HostFileSystem.h"
 
-#include "base/Ascii.h"
 #include "base/Path.h"
+#include "pc/DosNames.h"
 #include "pc/TemporaryFiles.h"
 
 #include <algorithm>
@@ -33,74 +33,11 @@ constexpr size_t FileBlock = 64 * 1024;
 /// record them in an extended attribute.
 constexpr char DosAttributeName[] = "user.DOSATTRIB";
 
-bool isSeparator(char c)
-{
-    return c == '\\' || c == '/';
-}
-
 std::string join(const std::string& directory, const std::string& name)
 {
     if (directory.empty() || directory == ".")
         return name;
     return directory.back() == '/' ? directory + name : directory + "/" + name;
-}
-
-/// The letters of code page 437's upper half and the characters they are.
-struct Cp437Letter {
-    char32_t character;
-    uint8_t byte;
-};
-// clang-format off
-constexpr Cp437Letter Cp437Letters[] = {
-    {U'\u00C7', 0x80}, {U'\u00FC', 0x81}, {U'\u00E9', 0x82}, {U'\u00E2', 0x83},
-    {U'\u00E4', 0x84}, {U'\u00E0', 0x85}, {U'\u00E5', 0x86}, {U'\u00E7', 0x87},
-    {U'\u00EA', 0x88}, {U'\u00EB', 0x89}, {U'\u00E8', 0x8A}, {U'\u00EF', 0x8B},
-    {U'\u00EE', 0x8C}, {U'\u00EC', 0x8D}, {U'\u00C4', 0x8E}, {U'\u00C5', 0x8F},
-    {U'\u00C9', 0x90}, {U'\u00E6', 0x91}, {U'\u00C6', 0x92}, {U'\u00F4', 0x93},
-    {U'\u00F6', 0x94}, {U'\u00F2', 0x95}, {U'\u00FB', 0x96}, {U'\u00F9', 0x97},
-    {U'\u00FF', 0x98}, {U'\u00D6', 0x99}, {U'\u00DC', 0x9A}, {U'\u0192', 0x9F},
-    {U'\u00E1', 0xA0}, {U'\u00ED', 0xA1}, {U'\u00F3', 0xA2}, {U'\u00FA', 0xA3},
-    {U'\u00F1', 0xA4}, {U'\u00D1', 0xA5}, {U'\u00AA', 0xA6}, {U'\u00BA', 0xA7},
-    {U'\u03B1', 0xE0}, {U'\u00DF', 0xE1}, {U'\u0393', 0xE2}, {U'\u03C0', 0xE3},
-    {U'\u03A3', 0xE4}, {U'\u03C3', 0xE5}, {U'\u00B5', 0xE6}, {U'\u03C4', 0xE7},
-    {U'\u03A6', 0xE8}, {U'\u0398', 0xE9}, {U'\u03A9', 0xEA}, {U'\u03B4', 0xEB},
-    {U'\u03C6', 0xED}, {U'\u03B5', 0xEE},
-};
-// clang-format on
-
-/// Decodes one UTF-8 character at `at`; its length, or 0 when the bytes there
-/// are no well-formed character.
-size_t decodeUtf8(std::string_view s, size_t at, char32_t& character)
-{
-    const auto byte = [&](size_t i) { return static_cast<unsigned char>(s[i]); };
-    const unsigned char lead = byte(at);
-    size_t length;
-    char32_t value;
-    if (lead >= 0xC2 && lead <= 0xDF) {
-        length = 2;
-        value = lead & 0x1F;
-    } else if (lead >= 0xE0 && lead <= 0xEF) {
-        length = 3;
-        value = lead & 0x0F;
-    } else if (lead >= 0xF0 && lead <= 0xF4) {
-        length = 4;
-        value = lead & 0x07;
-    } else {
-        return 0;
-    }
-    if (at + length > s.size())
-        return 0;
-    for (size_t i = 1; i < length; ++i) {
-        if ((byte(at + i) & 0xC0) != 0x80)
-            return 0;
-        value = (value << 6) | (byte(at + i) & 0x3F);
-    }
-    // Overlong forms, surrogates and values past the last character.
-    if ((length == 3 && value < 0x800) || (length == 4 && value < 0x10000) ||
-        (value >= 0xD800 && value <= 0xDFFF) || value > 0x10FFFF)
-        return 0;
-    character = value;
-    return length;
 }
 
 uint16_t dosTime(const std::tm& t)
@@ -405,6 +342,22 @@ DosFileHandle openHost(const std::string& path, int flags, mode_t mode, bool wri
     return std::make_unique<HostFile>(fd, writing);
 }
 
+EntryKind kindOf(unsigned char type)
+{
+    switch (type) {
+    case DT_UNKNOWN:
+        return EntryKind::Unknown;
+    case DT_REG:
+        return EntryKind::Regular;
+    case DT_LNK:
+        return EntryKind::Link;
+    case DT_DIR:
+        return EntryKind::Directory;
+    default:
+        return EntryKind::Other;
+    }
+}
+
 bool isPlainAscii(std::string_view name)
 {
     return std::none_of(name.begin(), name.end(),
@@ -413,126 +366,12 @@ bool isPlainAscii(std::string_view name)
 
 } // namespace
 
-/// One host directory as read: its names grouped by their case-folded DOS
-/// spelling, each group sorted byte-wise by host name.
-struct HostFileSystem::Index {
-    struct Name {
-        std::string host;
-        std::string dos;
-        unsigned char kind = DT_UNKNOWN; ///< the entry's type as the listing gave it
-    };
+/// One host directory as read, and what it was when read.
+struct HostFileSystem::Index : DosNameIndex {
     struct timespec modified {};
     dev_t device = 0;
     ino_t inode = 0;
-    std::unordered_map<std::string, std::vector<Name>> groups;
-    /// Folded DOS base names that the host spells differently, and the
-    /// first host name byte-wise of each.
-    std::unordered_map<std::string, std::string> spelledBases;
-
-    void add(const std::string& host, unsigned char kind)
-    {
-        std::string dos = dosSpelling(host);
-        std::vector<Name>& group = groups[asciiLower(dos)];
-        const auto at =
-            std::lower_bound(group.begin(), group.end(), host,
-                             [](const Name& n, const std::string& h) { return n.host < h; });
-        if (at != group.end() && at->host == host)
-            return;
-        if (host != dos)
-            noteSpelling(host, dos);
-        group.insert(at, Name{host, std::move(dos), kind});
-    }
-
-    /// Keeps the first host name byte-wise of each DOS base name that the
-    /// host spells differently.
-    void noteSpelling(const std::string& host, const std::string& dos)
-    {
-        std::string& best = spelledBases[baseKey(dos)];
-        if (best.empty() || host < best)
-            best = host;
-    }
-
-    static std::string baseKey(std::string_view dos)
-    {
-        return asciiLower(dos.substr(0, dos.find_last_of('.')));
-    }
-
-    void erase(const std::string& host)
-    {
-        const auto found = groups.find(asciiLower(dosSpelling(host)));
-        if (found == groups.end())
-            return;
-        std::erase_if(found->second, [&](const Name& n) { return n.host == host; });
-        if (found->second.empty())
-            groups.erase(found);
-        const std::string dos = dosSpelling(host);
-        if (host != dos) {
-            const std::string key = baseKey(dos);
-            if (const auto kept = spelledBases.find(key);
-                kept != spelledBases.end() && kept->second == host) {
-                spelledBases.erase(kept);
-                for (const auto& [groupKey, group] : groups)
-                    for (const Name& name : group)
-                        if (name.host != name.dos && baseKey(name.dos) == key)
-                            noteSpelling(name.host, name.dos);
-            }
-        }
-    }
-
-    /// The host name a DOS component names: spelled exactly (as the host or
-    /// as DOS spells it) first, otherwise the first of the case-blind group.
-    const Name* lookup(std::string_view component) const
-    {
-        for (const std::string& key : {asciiLower(component), asciiLower(dosSpelling(component))}) {
-            const auto found = groups.find(key);
-            if (found == groups.end())
-                continue;
-            for (const Name& name : found->second)
-                if (name.host == component)
-                    return &name;
-            for (const Name& name : found->second)
-                if (name.dos == component)
-                    return &name;
-            return &found->second.front();
-        }
-        return nullptr;
-    }
-
-    std::string hostSpellingBeside(std::string_view component) const;
 };
-
-/// The host name for a new name `component` in an indexed directory: when a
-/// sibling's base name (up to its last dot) is spelled by DOS as the new
-/// name's is, without regard to case, and the host spells it differently,
-/// the new name is the sibling's host spelling of the base, its ASCII letters
-/// in the new name's case, with the new extension; the name as given
-/// otherwise.
-std::string HostFileSystem::Index::hostSpellingBeside(std::string_view component) const
-{
-    const std::string_view base = component.substr(0, component.find_last_of('.'));
-    const std::string_view extension = component.substr(base.size());
-    const auto best = spelledBases.find(asciiLower(base));
-    if (best == spelledBases.end())
-        return std::string(component);
-    // The host spelling, character by character: one DOS character stands
-    // for each ASCII byte, UTF-8 character or stray byte.
-    const std::string_view host = best->second;
-    std::string name;
-    size_t dosAt = 0;
-    for (size_t at = 0; at < host.size() && dosAt < base.size(); ++dosAt) {
-        char32_t character = 0;
-        const unsigned char byte = static_cast<unsigned char>(host[at]);
-        size_t length = byte < 0x80 ? 0 : decodeUtf8(host, at, character);
-        if (length == 0) {
-            name += byte < 0x80 ? base[dosAt] : host[at];
-            length = 1;
-        } else {
-            name.append(host.substr(at, length));
-        }
-        at += length;
-    }
-    return name + std::string(extension);
-}
 
 std::string HostFileSystem::Resolved::path() const
 {
@@ -555,25 +394,7 @@ HostFileSystem::~HostFileSystem()
 
 std::string HostFileSystem::dosSpelling(std::string_view hostName)
 {
-    std::string dos;
-    dos.reserve(hostName.size());
-    for (size_t at = 0; at < hostName.size();) {
-        const unsigned char byte = static_cast<unsigned char>(hostName[at]);
-        char32_t character = 0;
-        const size_t length = byte < 0x80 ? 0 : decodeUtf8(hostName, at, character);
-        if (length == 0) {
-            dos += char(byte); // ASCII, or a byte that is not UTF-8
-            ++at;
-            continue;
-        }
-        char shown = '?';
-        for (const Cp437Letter& letter : Cp437Letters)
-            if (letter.character == character)
-                shown = char(letter.byte);
-        dos += shown;
-        at += length;
-    }
-    return dos;
+    return pc::dosSpelling(hostName);
 }
 
 HostFileSystem::Index* HostFileSystem::indexOf(const std::string& directory) const
@@ -614,7 +435,7 @@ HostFileSystem::Index* HostFileSystem::indexOf(const std::string& directory) con
     while (const dirent* entry = ::readdir(dir)) {
         const std::string_view name = entry->d_name;
         if (name != "." && name != "..")
-            index->add(std::string(name), entry->d_type);
+            index->add(std::string(name), kindOf(entry->d_type));
         errno = 0;
     }
     const int error = errno;
@@ -643,7 +464,7 @@ void HostFileSystem::noteAdded(const std::string& directory, const std::string& 
         indexes_.erase(found);
         return;
     }
-    found->second->add(name, DT_UNKNOWN);
+    found->second->add(name, EntryKind::Unknown);
     found->second->modified = info.st_mtim;
 }
 
@@ -663,28 +484,13 @@ void HostFileSystem::noteRemoved(const std::string& directory, const std::string
 
 HostFileSystem::Resolved HostFileSystem::resolveParts(std::string_view dosPath) const
 {
-    // There is one drive, whatever its letter: "C:\X" and "\X" start at the
-    // drive's root, "C:X" (no separator) in the current directory, as on DOS.
-    if (dosPath.size() >= 2 && dosPath[1] == ':' &&
-        std::isalpha(static_cast<unsigned char>(dosPath[0])))
-        dosPath.remove_prefix(2);
+    const DosPathParts parts = splitDosPath(dosPath);
+    const std::vector<std::string_view>& components = parts.components;
     std::string host;
-    if (!dosPath.empty() && isSeparator(dosPath[0]))
+    if (parts.fromRoot)
         host = driveRoot_.empty() ? "/" : driveRoot_;
     else
         host = currentDirectory_ == "." ? "" : currentDirectory_;
-
-    // The components, empty ones dropped.
-    std::vector<std::string_view> components;
-    for (size_t at = 0; at <= dosPath.size();) {
-        size_t end = at;
-        while (end < dosPath.size() && !isSeparator(dosPath[end]))
-            ++end;
-        // "." names the directory it stands in.
-        if (end > at && dosPath.substr(at, end - at) != ".")
-            components.push_back(dosPath.substr(at, end - at));
-        at = end + 1;
-    }
 
     Resolved resolved;
     bool resolving = true;
@@ -697,7 +503,7 @@ HostFileSystem::Resolved HostFileSystem::resolveParts(std::string_view dosPath) 
             const Index* index = indexOf(host);
             const Index::Name* match = index ? index->lookup(component) : nullptr;
             if (match) {
-                name = match->host;
+                name = match->stored;
                 found = true;
             } else {
                 resolving = false;
@@ -705,7 +511,7 @@ HostFileSystem::Resolved HostFileSystem::resolveParts(std::string_view dosPath) 
                 // picture) takes the host spelling of the sibling's base name
                 // where DOS spells it differently.
                 if (last && index && !isPlainAscii(component))
-                    name = index->hostSpellingBeside(component);
+                    name = index->storedSpellingBeside(component);
             }
         }
         if (last) {
@@ -728,55 +534,12 @@ std::string HostFileSystem::resolve(std::string_view dosPath) const
 
 bool HostFileSystem::sameName(std::string_view a, std::string_view b)
 {
-    return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
-               return asciiLower(x) == asciiLower(y);
-           });
+    return sameDosName(a, b);
 }
-
-namespace {
-
-/// The wildcard match, with or without regard to case.
-bool wildcardMatch(std::string_view pattern, std::string_view name, bool caseBlind)
-{
-    // A closing ".*" also matches the end of a name without an extension, so
-    // that "*.*" matches every name and "A?.*" matches "AB" as well as "AB.TGA".
-    // A closing "." likewise matches the end of a name without an extension,
-    // so "*." picks the names that have none, as on DOS.
-    if (name.find('.') == std::string_view::npos) {
-        if (pattern.size() >= 2 && pattern.substr(pattern.size() - 2) == ".*")
-            pattern.remove_suffix(2);
-        else if (!pattern.empty() && pattern.back() == '.')
-            pattern.remove_suffix(1);
-    }
-    const auto same = [caseBlind](char a, char b) {
-        return caseBlind ? asciiLower(a) == asciiLower(b) : a == b;
-    };
-    // Iterative glob match with backtracking on the last star.
-    size_t p = 0, n = 0, starP = std::string_view::npos, starN = 0;
-    while (n < name.size()) {
-        if (p < pattern.size() && pattern[p] == '*') {
-            starP = p++;
-            starN = n;
-        } else if (p < pattern.size() && (pattern[p] == '?' || same(pattern[p], name[n]))) {
-            ++p;
-            ++n;
-        } else if (starP != std::string_view::npos) {
-            p = starP + 1;
-            n = ++starN;
-        } else {
-            return false;
-        }
-    }
-    while (p < pattern.size() && pattern[p] == '*')
-        ++p;
-    return p == pattern.size();
-}
-
-} // namespace
 
 bool HostFileSystem::matchesWildcard(std::string_view pattern, std::string_view name)
 {
-    return wildcardMatch(pattern, name, true);
+    return matchesDosWildcard(pattern, name);
 }
 
 std::vector<FindData> HostFileSystem::search(std::string_view fileSpec, uint8_t attributes,
@@ -785,93 +548,29 @@ std::vector<FindData> HostFileSystem::search(std::string_view fileSpec, uint8_t 
     (void)attributes; // only ordinary files are ever asked for
     if (error)
         *error = 0;
-    std::vector<FindData> found;
-    size_t cut = fileSpec.find_last_of("\\/");
-    if (cut == std::string_view::npos && fileSpec.size() >= 2 && fileSpec[1] == ':')
-        cut = 1;
-    const std::string_view directoryPart =
-        cut == std::string_view::npos ? std::string_view() : fileSpec.substr(0, cut + 1);
-    std::string_view pattern = cut == std::string_view::npos ? fileSpec : fileSpec.substr(cut + 1);
+    std::string_view directoryPart, pattern;
+    splitFileSpec(fileSpec, directoryPart, pattern);
     if (pattern.empty())
-        return found;
-    // A pattern typed in UTF-8 is matched as DOS spells it.
-    const std::string dosPattern = dosSpelling(pattern);
-    pattern = dosPattern;
+        return {};
     const std::string directory = directoryPart.empty() ? resolve(".") : resolve(directoryPart);
     const Index* index = indexOf(directory);
     if (!index) {
         if (error && resourceFailure(errno))
             *error = errno == EMFILE || errno == ENFILE ? 4 : 8;
-        return found;
+        return {};
     }
-
-    // A pattern without wildcards names one case-blind group (or, with a
-    // closing dot, two); the whole directory is read through otherwise.
-    std::vector<const std::vector<Index::Name>*> groups;
-    if (pattern.find_first_of("*?") == std::string_view::npos) {
-        for (std::string_view key :
-             {pattern,
-              pattern.back() == '.' ? pattern.substr(0, pattern.size() - 1) : std::string_view()}) {
-            if (key.empty())
-                continue;
-            if (const auto group = index->groups.find(asciiLower(key));
-                group != index->groups.end())
-                groups.push_back(&group->second);
-        }
-    } else {
-        groups.reserve(index->groups.size());
-        for (const auto& [key, group] : index->groups)
-            groups.push_back(&group);
-    }
-
-    struct Match {
-        FindData data;
-        std::string key;
-        bool spelledAsPattern;
-    };
-    std::vector<Match> matches;
-    for (const std::vector<Index::Name>* group : groups) {
-        for (const Index::Name& name : *group) {
-            const std::string& dos = name.dos;
-            if (dos[0] == '.' || sameName(dos, "DESCRIPT.ION"))
-                continue;
-            // A name holding a drive colon or a backslash cannot be spelled in
-            // a DOS path, so no path the program builds could open it.
-            if (dos.find_first_of(":\\") != std::string::npos)
-                continue;
-            // Directories, FIFOs, sockets and devices never match; the rest
-            // (and entries of unknown or linked kind) are looked at.
-            if (name.kind != DT_UNKNOWN && name.kind != DT_REG && name.kind != DT_LNK)
-                continue;
-            if (!matchesWildcard(pattern, dos))
-                continue;
-            struct stat info;
-            if (!statPath(join(directory, name.host), info) || !S_ISREG(info.st_mode))
-                continue;
-            FileStatus status;
-            describe(info, status);
-            Match match;
-            match.data.name = dos;
-            match.data.size = status.size;
-            match.data.time = status.time;
-            match.data.date = status.date;
-            match.data.attributes = AttributeArchive;
-            match.key = asciiLower(dos);
-            match.spelledAsPattern = wildcardMatch(pattern, dos, false);
-            matches.push_back(std::move(match));
-        }
-    }
-    std::sort(matches.begin(), matches.end(), [](const Match& a, const Match& b) {
-        if (a.key != b.key)
-            return a.key < b.key;
-        if (a.spelledAsPattern != b.spelledAsPattern)
-            return a.spelledAsPattern;
-        return a.data.name < b.data.name;
+    return index->search(pattern, [&](const DosNameIndex::Name& name, FindData& data) {
+        struct stat info;
+        if (!statPath(join(directory, name.stored), info) || !S_ISREG(info.st_mode))
+            return false;
+        FileStatus status;
+        describe(info, status);
+        data.size = status.size;
+        data.time = status.time;
+        data.date = status.date;
+        data.attributes = AttributeArchive;
+        return true;
     });
-    found.reserve(matches.size());
-    for (Match& match : matches)
-        found.push_back(std::move(match.data));
-    return found;
 }
 
 bool HostFileSystem::findFirst(std::string_view fileSpec, uint8_t attributes, DosSearch& search)
@@ -1006,8 +705,8 @@ bool HostFileSystem::fileStatus(std::string_view dosPath, FileStatus& status)
             if (S_ISREG(info.st_mode)) {
                 if (::faccessat(place.dir(), place.name(), W_OK, AT_EACCESS) != 0)
                     status.attributes |= AttributeReadOnly;
-            } else if (const int fd = ::openat(place.dir(), place.name(),
-                                               O_WRONLY | O_CLOEXEC | O_NONBLOCK);
+            } else if (const int fd =
+                           ::openat(place.dir(), place.name(), O_WRONLY | O_CLOEXEC | O_NONBLOCK);
                        fd >= 0) {
                 ::close(fd);
             } else {

@@ -4,6 +4,7 @@
 // with one listing per directory per run.
 #pragma once
 
+#include "pc/DosNames.h"
 #include "pc/Pc.h"
 
 #include <memory>

@@ -1,0 +1,344 @@
+// pc/DosNames.cpp
+// Case-blind names, wildcards, DOS spellings and the per-directory index
+// shared by the drives of the emulated DOS.
+#include "pc/DosNames.h"
+
+#include "base/Ascii.h"
+
+#include <algorithm>
+#include <cctype>
+
+namespace pc {
+
+namespace {
+
+bool isSeparator(char c)
+{
+    return c == '\\' || c == '/';
+}
+
+/// The letters of code page 437's upper half and the characters they are.
+struct Cp437Letter {
+    char32_t character;
+    uint8_t byte;
+};
+// clang-format off
+constexpr Cp437Letter Cp437Letters[] = {
+    {U'\u00C7', 0x80}, {U'\u00FC', 0x81}, {U'\u00E9', 0x82}, {U'\u00E2', 0x83},
+    {U'\u00E4', 0x84}, {U'\u00E0', 0x85}, {U'\u00E5', 0x86}, {U'\u00E7', 0x87},
+    {U'\u00EA', 0x88}, {U'\u00EB', 0x89}, {U'\u00E8', 0x8A}, {U'\u00EF', 0x8B},
+    {U'\u00EE', 0x8C}, {U'\u00EC', 0x8D}, {U'\u00C4', 0x8E}, {U'\u00C5', 0x8F},
+    {U'\u00C9', 0x90}, {U'\u00E6', 0x91}, {U'\u00C6', 0x92}, {U'\u00F4', 0x93},
+    {U'\u00F6', 0x94}, {U'\u00F2', 0x95}, {U'\u00FB', 0x96}, {U'\u00F9', 0x97},
+    {U'\u00FF', 0x98}, {U'\u00D6', 0x99}, {U'\u00DC', 0x9A}, {U'\u0192', 0x9F},
+    {U'\u00E1', 0xA0}, {U'\u00ED', 0xA1}, {U'\u00F3', 0xA2}, {U'\u00FA', 0xA3},
+    {U'\u00F1', 0xA4}, {U'\u00D1', 0xA5}, {U'\u00AA', 0xA6}, {U'\u00BA', 0xA7},
+    {U'\u03B1', 0xE0}, {U'\u00DF', 0xE1}, {U'\u0393', 0xE2}, {U'\u03C0', 0xE3},
+    {U'\u03A3', 0xE4}, {U'\u03C3', 0xE5}, {U'\u00B5', 0xE6}, {U'\u03C4', 0xE7},
+    {U'\u03A6', 0xE8}, {U'\u0398', 0xE9}, {U'\u03A9', 0xEA}, {U'\u03B4', 0xEB},
+    {U'\u03C6', 0xED}, {U'\u03B5', 0xEE},
+};
+// clang-format on
+
+/// Decodes one UTF-8 character at `at`; its length, or 0 when the bytes there
+/// are no well-formed character.
+size_t decodeUtf8(std::string_view s, size_t at, char32_t& character)
+{
+    const auto byte = [&](size_t i) { return static_cast<unsigned char>(s[i]); };
+    const unsigned char lead = byte(at);
+    size_t length;
+    char32_t value;
+    if (lead >= 0xC2 && lead <= 0xDF) {
+        length = 2;
+        value = lead & 0x1F;
+    } else if (lead >= 0xE0 && lead <= 0xEF) {
+        length = 3;
+        value = lead & 0x0F;
+    } else if (lead >= 0xF0 && lead <= 0xF4) {
+        length = 4;
+        value = lead & 0x07;
+    } else {
+        return 0;
+    }
+    if (at + length > s.size())
+        return 0;
+    for (size_t i = 1; i < length; ++i) {
+        if ((byte(at + i) & 0xC0) != 0x80)
+            return 0;
+        value = (value << 6) | (byte(at + i) & 0x3F);
+    }
+    // Overlong forms, surrogates and values past the last character.
+    if ((length == 3 && value < 0x800) || (length == 4 && value < 0x10000) ||
+        (value >= 0xD800 && value <= 0xDFFF) || value > 0x10FFFF)
+        return 0;
+    character = value;
+    return length;
+}
+
+} // namespace
+
+std::string foldedName(std::string_view s)
+{
+    return asciiLower(s);
+}
+
+bool sameDosName(std::string_view a, std::string_view b)
+{
+    return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
+               return asciiLower(x) == asciiLower(y);
+           });
+}
+
+bool matchesDosWildcard(std::string_view pattern, std::string_view name, bool caseBlind)
+{
+    // A closing ".*" also matches the end of a name without an extension, so
+    // that "*.*" matches every name and "A?.*" matches "AB" as well as "AB.TGA".
+    // A closing "." likewise matches the end of a name without an extension,
+    // so "*." picks the names that have none, as on DOS.
+    if (name.find('.') == std::string_view::npos) {
+        if (pattern.size() >= 2 && pattern.substr(pattern.size() - 2) == ".*")
+            pattern.remove_suffix(2);
+        else if (!pattern.empty() && pattern.back() == '.')
+            pattern.remove_suffix(1);
+    }
+    const auto same = [caseBlind](char a, char b) {
+        return caseBlind ? asciiLower(a) == asciiLower(b) : a == b;
+    };
+    // Iterative glob match with backtracking on the last star.
+    size_t p = 0, n = 0, starP = std::string_view::npos, starN = 0;
+    while (n < name.size()) {
+        if (p < pattern.size() && pattern[p] == '*') {
+            starP = p++;
+            starN = n;
+        } else if (p < pattern.size() && (pattern[p] == '?' || same(pattern[p], name[n]))) {
+            ++p;
+            ++n;
+        } else if (starP != std::string_view::npos) {
+            p = starP + 1;
+            n = ++starN;
+        } else {
+            return false;
+        }
+    }
+    while (p < pattern.size() && pattern[p] == '*')
+        ++p;
+    return p == pattern.size();
+}
+
+std::string dosSpelling(std::string_view storedName)
+{
+    std::string dos;
+    dos.reserve(storedName.size());
+    for (size_t at = 0; at < storedName.size();) {
+        const unsigned char byte = static_cast<unsigned char>(storedName[at]);
+        char32_t character = 0;
+        const size_t length = byte < 0x80 ? 0 : decodeUtf8(storedName, at, character);
+        if (length == 0) {
+            dos += char(byte); // ASCII, or a byte that is not UTF-8
+            ++at;
+            continue;
+        }
+        char shown = '?';
+        for (const Cp437Letter& letter : Cp437Letters)
+            if (letter.character == character)
+                shown = char(letter.byte);
+        dos += shown;
+        at += length;
+    }
+    return dos;
+}
+
+DosPathParts splitDosPath(std::string_view dosPath)
+{
+    DosPathParts parts;
+    if (dosPath.size() >= 2 && dosPath[1] == ':' &&
+        std::isalpha(static_cast<unsigned char>(dosPath[0])))
+        dosPath.remove_prefix(2);
+    parts.fromRoot = !dosPath.empty() && isSeparator(dosPath[0]);
+    for (size_t at = 0; at <= dosPath.size();) {
+        size_t end = at;
+        while (end < dosPath.size() && !isSeparator(dosPath[end]))
+            ++end;
+        // "." names the directory it stands in.
+        if (end > at && dosPath.substr(at, end - at) != ".")
+            parts.components.push_back(dosPath.substr(at, end - at));
+        at = end + 1;
+    }
+    return parts;
+}
+
+void splitFileSpec(std::string_view fileSpec, std::string_view& directory,
+                   std::string_view& pattern)
+{
+    size_t cut = fileSpec.find_last_of("\\/");
+    if (cut == std::string_view::npos && fileSpec.size() >= 2 && fileSpec[1] == ':')
+        cut = 1;
+    directory = cut == std::string_view::npos ? std::string_view() : fileSpec.substr(0, cut + 1);
+    pattern = cut == std::string_view::npos ? fileSpec : fileSpec.substr(cut + 1);
+}
+
+void DosNameIndex::add(const std::string& stored, EntryKind kind)
+{
+    std::string dos = dosSpelling(stored);
+    std::vector<Name>& group = groups_[foldedName(dos)];
+    const auto at =
+        std::lower_bound(group.begin(), group.end(), stored,
+                         [](const Name& n, const std::string& s) { return n.stored < s; });
+    if (at != group.end() && at->stored == stored)
+        return;
+    if (stored != dos)
+        noteSpelling(stored, dos);
+    group.insert(at, Name{stored, std::move(dos), kind});
+}
+
+std::string DosNameIndex::baseKey(std::string_view dos)
+{
+    return foldedName(dos.substr(0, dos.find_last_of('.')));
+}
+
+void DosNameIndex::noteSpelling(const std::string& stored, const std::string& dos)
+{
+    std::string& best = spelledBases_[baseKey(dos)];
+    if (best.empty() || stored < best)
+        best = stored;
+}
+
+void DosNameIndex::erase(const std::string& stored)
+{
+    const auto found = groups_.find(foldedName(dosSpelling(stored)));
+    if (found == groups_.end())
+        return;
+    std::erase_if(found->second, [&](const Name& n) { return n.stored == stored; });
+    if (found->second.empty())
+        groups_.erase(found);
+    const std::string dos = dosSpelling(stored);
+    if (stored != dos) {
+        const std::string key = baseKey(dos);
+        if (const auto kept = spelledBases_.find(key);
+            kept != spelledBases_.end() && kept->second == stored) {
+            spelledBases_.erase(kept);
+            for (const auto& [groupKey, group] : groups_)
+                for (const Name& name : group)
+                    if (name.stored != name.dos && baseKey(name.dos) == key)
+                        noteSpelling(name.stored, name.dos);
+        }
+    }
+}
+
+const DosNameIndex::Name* DosNameIndex::lookup(std::string_view component) const
+{
+    for (const std::string& key : {foldedName(component), foldedName(dosSpelling(component))}) {
+        const auto found = groups_.find(key);
+        if (found == groups_.end())
+            continue;
+        for (const Name& name : found->second)
+            if (name.stored == component)
+                return &name;
+        for (const Name& name : found->second)
+            if (name.dos == component)
+                return &name;
+        return &found->second.front();
+    }
+    return nullptr;
+}
+
+std::string DosNameIndex::storedSpellingBeside(std::string_view component) const
+{
+    const std::string_view base = component.substr(0, component.find_last_of('.'));
+    const std::string_view extension = component.substr(base.size());
+    const auto best = spelledBases_.find(foldedName(base));
+    if (best == spelledBases_.end())
+        return std::string(component);
+    // The stored spelling, character by character: one DOS character stands
+    // for each ASCII byte, UTF-8 character or stray byte.
+    const std::string_view stored = best->second;
+    std::string name;
+    size_t dosAt = 0;
+    for (size_t at = 0; at < stored.size() && dosAt < base.size(); ++dosAt) {
+        char32_t character = 0;
+        const unsigned char byte = static_cast<unsigned char>(stored[at]);
+        size_t length = byte < 0x80 ? 0 : decodeUtf8(stored, at, character);
+        if (length == 0) {
+            name += byte < 0x80 ? base[dosAt] : stored[at];
+            length = 1;
+        } else {
+            name.append(stored.substr(at, length));
+        }
+        at += length;
+    }
+    return name + std::string(extension);
+}
+
+std::vector<FindData>
+DosNameIndex::search(std::string_view typed,
+                     const std::function<bool(const Name&, FindData&)>& describe) const
+{
+    std::vector<FindData> found;
+    if (typed.empty())
+        return found;
+    // A pattern typed in UTF-8 is matched as DOS spells it.
+    const std::string dosPattern = dosSpelling(typed);
+    const std::string_view pattern = dosPattern;
+
+    // A pattern without wildcards names one case-blind group (or, with a
+    // closing dot, two); the whole directory is read through otherwise.
+    std::vector<const std::vector<Name>*> groups;
+    if (pattern.find_first_of("*?") == std::string_view::npos) {
+        for (std::string_view key :
+             {pattern,
+              pattern.back() == '.' ? pattern.substr(0, pattern.size() - 1) : std::string_view()}) {
+            if (key.empty())
+                continue;
+            if (const auto group = groups_.find(foldedName(key)); group != groups_.end())
+                groups.push_back(&group->second);
+        }
+    } else {
+        groups.reserve(groups_.size());
+        for (const auto& [key, group] : groups_)
+            groups.push_back(&group);
+    }
+
+    struct Match {
+        FindData data;
+        std::string key;
+        bool spelledAsPattern;
+    };
+    std::vector<Match> matches;
+    for (const std::vector<Name>* group : groups) {
+        for (const Name& name : *group) {
+            const std::string& dos = name.dos;
+            if (dos[0] == '.' || sameDosName(dos, "DESCRIPT.ION"))
+                continue;
+            // A name holding a drive colon or a backslash cannot be spelled in
+            // a DOS path, so no path the program builds could open it.
+            if (dos.find_first_of(":\\") != std::string::npos)
+                continue;
+            // Directories, FIFOs, sockets and devices never match; the rest
+            // (and entries of unknown or linked kind) are looked at.
+            if (name.kind == EntryKind::Directory || name.kind == EntryKind::Other)
+                continue;
+            if (!matchesDosWildcard(pattern, dos))
+                continue;
+            Match match;
+            if (!describe(name, match.data))
+                continue;
+            match.data.name = dos;
+            match.key = foldedName(dos);
+            match.spelledAsPattern = matchesDosWildcard(pattern, dos, false);
+            matches.push_back(std::move(match));
+        }
+    }
+    std::sort(matches.begin(), matches.end(), [](const Match& a, const Match& b) {
+        if (a.key != b.key)
+            return a.key < b.key;
+        if (a.spelledAsPattern != b.spelledAsPattern)
+            return a.spelledAsPattern;
+        return a.data.name < b.data.name;
+    });
+    found.reserve(matches.size());
+    for (Match& match : matches)
+        found.push_back(std::move(match.data));
+    return found;
+}
+
+} // namespace pc

@@ -1,0 +1,110 @@
+// pc/DosNames.h
+// The rules of DOS names shared by every drive of the emulated DOS: case-blind
+// comparison, wildcard matching, the DOS spelling of a stored name, the split
+// of a DOS path, and the case-folded index of one directory that answers
+// lookups and searches in a fixed order.
+#pragma once
+
+#include "pc/Pc.h"
+
+#include <cstdint>
+#include <functional>
+#include <string>
+#include <string_view>
+#include <unordered_map>
+#include <vector>
+
+namespace pc {
+
+/// ASCII letters folded to lower case, whatever the host's locale, so that
+/// matching and the order of matches are the same on every machine.
+std::string foldedName(std::string_view name);
+
+/// True when two names are the same to DOS: equal but for the case of ASCII
+/// letters.
+bool sameDosName(std::string_view a, std::string_view b);
+
+/// DOS long-name wildcard matching: "*" matches any run of characters (dots
+/// included), "?" exactly one, and a closing ".*" also matches a name without
+/// an extension, so "*" and "*.*" both match every name and "A?.*" matches
+/// "AB" as well as "AB.TGA"; a closing "." matches a name without an
+/// extension, so "*." matches "README" only.
+bool matchesDosWildcard(std::string_view pattern, std::string_view name, bool caseBlind = true);
+
+/// The DOS spelling of a stored name: a UTF-8 name shows its characters in
+/// code page 437 where the code page has the letter and "?" where it has
+/// none; bytes that are not UTF-8 are kept as they are.
+std::string dosSpelling(std::string_view storedName);
+
+/// A DOS path taken apart: whether it starts at the drive's root, and its
+/// components, empty ones and "." dropped. There is one drive whatever its letter:
+/// "C:\X" and "\X" start at the root, "C:X" (no separator) in the current
+/// directory.
+struct DosPathParts {
+    bool fromRoot = false;
+    std::vector<std::string_view> components;
+};
+DosPathParts splitDosPath(std::string_view dosPath);
+
+/// A file specification split into its directory part (up to and with the
+/// last separator or a drive colon, empty for none) and its pattern.
+void splitFileSpec(std::string_view fileSpec, std::string_view& directory,
+                   std::string_view& pattern);
+
+/// What a directory entry is.
+enum class EntryKind : uint8_t {
+    Unknown,   ///< not told by the listing: looked at when searched
+    Regular,   ///< an ordinary file
+    Link,      ///< a symbolic link, looked at when searched
+    Directory, ///< never matches a search
+    Other,     ///< a device, FIFO or socket: never matches a search
+};
+
+/// One directory's names grouped by their case-folded DOS spelling, each
+/// group sorted byte-wise by stored name.
+class DosNameIndex {
+public:
+    struct Name {
+        std::string stored; ///< the name as the file system keeps it
+        std::string dos;    ///< its DOS spelling
+        EntryKind kind = EntryKind::Unknown;
+    };
+
+    void add(const std::string& stored, EntryKind kind);
+    void erase(const std::string& stored);
+    bool empty() const { return groups_.empty(); }
+
+    /// The name a DOS component names: spelled exactly (as stored or as DOS
+    /// spells it) first, otherwise the first of its case-blind group; null
+    /// when none.
+    const Name* lookup(std::string_view component) const;
+
+    /// The stored name for a new name `component`: when a sibling's base
+    /// name (up to its last dot) is spelled by DOS as the new name's is,
+    /// without regard to case, and stored differently, the new name is the
+    /// sibling's stored spelling of the base, its ASCII letters in the new
+    /// name's case, with the new extension; the name as given otherwise.
+    std::string storedSpellingBeside(std::string_view component) const;
+
+    /// The entries matching a pattern (no directory part) in search order:
+    /// sorted by name without regard to case, then the name spelled as the
+    /// pattern first, then byte-wise. Hidden names (a leading dot,
+    /// DESCRIPT.ION), names no DOS path can spell (holding ":" or "\") and
+    /// directories or devices never match; `describe` fills in the facts of
+    /// each remaining candidate and returns false to leave it out.
+    std::vector<FindData> search(std::string_view pattern,
+                                 const std::function<bool(const Name&, FindData&)>& describe) const;
+
+private:
+    static std::string baseKey(std::string_view dos);
+    /// Keeps the first stored name byte-wise of each DOS base name that is
+    /// stored spelled differently.
+    void noteSpelling(const std::string& stored, const std::string& dos);
+
+    std::unordered_map<std::string, std::vector<Name>> groups_;
+    /// Folded DOS base names that are stored spelled differently, and the
+    /// first stored name byte-wise of each.
+    std::unordered_map<std::string, std::string> spelledBases_;
+};
+
+} // namespace pc
