@@ -5,6 +5,7 @@
 #include "base/Ascii.h"
 
 #include <algorithm>
+#include <cstring>
 
 namespace pc {
 
@@ -57,7 +58,7 @@ void SvgaBoard::setGraphics(uint16_t biosMode, uint16_t width, uint16_t height,
 {
     mode_ = {biosMode, true, width, height, bytesPerPixel};
     if (clear)
-        std::fill(memory_.begin(), memory_.end(), 0);
+        std::memset(memory_.data(), 0, memory_.size());
     writeBank_ = readBank_ = 0;
 }
 

@@ -2,12 +2,13 @@
 // Drives the text console with arbitrary geometry, cursor moves, margins and
 // bytes: no sequence may write outside the screens or hang.
 #include "pc/Machine.h"
+#include "tests/fuzz/FuzzTarget.h"
 #include "text/TextConsole.h"
 
 #include <cstddef>
 #include <cstdint>
 
-extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
+int fuzz_targets::console(const uint8_t* data, size_t size)
 {
     if (size < 4)
         return 0;
@@ -65,3 +66,5 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     });
     return 0;
 }
+
+QUARVIX_FUZZ_TARGET(fuzz_targets::console)

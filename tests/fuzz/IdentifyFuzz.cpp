@@ -1,39 +1,25 @@
 // tests/fuzz/IdentifyFuzz.cpp
 // Arbitrary file bytes through naming, opening and identification.
 #include "image/Image.h"
-#include "pc/Machine.h"
+#include "tests/fuzz/FuzzTarget.h"
 #include "text/ErrorReporter.h"
 
-#include <cstdio>
 #include <cstdlib>
-#include <filesystem>
 #include <memory>
 #include <string>
-#include <unistd.h>
 
 namespace {
 
-/// One machine and one file for the whole process: each input rewrites it.
+/// One machine over a drive in memory for the whole process: each input
+/// replaces the one file.
 struct Rig {
     Rig()
     {
-        std::string pattern =
-            (std::filesystem::temp_directory_path() / "quarvix-identify-XXXXXX").string();
-        const char* made = mkdtemp(pattern.data());
-        if (!made)
-            std::abort();
-        directory = made;
-        config.currentDirectory = directory;
+        config.files = &files;
         machine = std::make_unique<pc::Machine>(config);
         reporter = std::make_unique<ErrorReporter>(machine->pc().process);
     }
-    ~Rig()
-    {
-        std::remove((directory + "/INPUT.DAT").c_str());
-        rmdir(directory.c_str());
-    }
-
-    std::string directory;
+    pc::MemoryFileSystem files;
     pc::MachineConfig config;
     std::unique_ptr<pc::Machine> machine;
     std::unique_ptr<ErrorReporter> reporter;
@@ -42,16 +28,10 @@ struct Rig {
 
 } // namespace
 
-extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
+int fuzz_targets::identify(const uint8_t* data, size_t size)
 {
     static Rig rig;
-    std::FILE* file = std::fopen((rig.directory + "/INPUT.DAT").c_str(), "wb");
-    if (!file)
-        return 0;
-    if (size != 0)
-        std::fwrite(data, 1, size, file);
-    std::fclose(file);
-
+    rig.files.addFile("INPUT.DAT", std::string(reinterpret_cast<const char*>(data), size));
     ImageContext context{rig.machine->pc(), *rig.reporter, rig.caches};
     Image image(context);
     (void)image.setFileName("input.dat");
@@ -69,3 +49,5 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     image.close();
     return 0;
 }
+
+QUARVIX_FUZZ_TARGET(fuzz_targets::identify)

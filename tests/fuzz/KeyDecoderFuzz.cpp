@@ -3,13 +3,14 @@
 // with and without the end of the escape wait: it must neither crash nor
 // hold back more than it was given, and a flush must leave nothing behind.
 #include "host/KeyDecoder.h"
+#include "tests/fuzz/FuzzTarget.h"
 
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
 #include <string_view>
 
-extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
+int fuzz_targets::keyDecoder(const uint8_t* data, size_t size)
 {
     host::KeyDecoder decoder;
     size_t at = 0;
@@ -31,3 +32,5 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         std::abort();
     return 0;
 }
+
+QUARVIX_FUZZ_TARGET(fuzz_targets::keyDecoder)

@@ -2,55 +2,20 @@
 // Arbitrary bytes as an image file: identified, then read line by line until
 // the reader stops, each true-colour line also converted to 15-bit pixels.
 #include "image/Image.h"
-#include "pc/Machine.h"
+#include "tests/fuzz/FuzzTarget.h"
 #include "text/ErrorReporter.h"
 
-#include <cstdio>
-#include <cstdlib>
-#include <filesystem>
 #include <string>
-#include <unistd.h>
 
-namespace {
-
-/// A directory of its own for the one file each input becomes.
-const std::string& workDirectory()
+int fuzz_targets::readers(const uint8_t* data, size_t size)
 {
-    static const std::string path = [] {
-        std::string pattern =
-            (std::filesystem::temp_directory_path() / "quarvix-fuzz-XXXXXX").string();
-        if (!mkdtemp(pattern.data()))
-            std::abort();
-        return pattern;
-    }();
-    static const bool removedAtExit = [] {
-        std::atexit([] {
-            std::error_code ignored;
-            std::filesystem::remove_all(path, ignored);
-        });
-        return true;
-    }();
-    (void)removedAtExit;
-    return path;
-}
-
-} // namespace
-
-extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
-{
-    const std::string file = workDirectory() + "/INPUT.BIN";
-    if (std::FILE* out = std::fopen(file.c_str(), "wb")) {
-        std::fwrite(data, 1, size, out);
-        std::fclose(out);
-    } else {
-        std::abort();
-    }
-
+    static pc::MemoryFileSystem files;
     static pc::Machine machine([] {
         pc::MachineConfig config;
-        config.currentDirectory = workDirectory();
+        config.files = &files;
         return config;
     }());
+    files.addFile("INPUT.BIN", std::string(reinterpret_cast<const char*>(data), size));
     machine.runProgram([](pc::Pc& pc) {
         ErrorReporter reporter(pc.process);
         ColourCaches caches;
@@ -60,7 +25,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         if (!image.open(OpenMode::Reading))
             return;
         image.identify();
-
         // NOTE: 15-bit output; nearest-colour searches would make each input
         // far slower without reaching other code of the readers.
         Image converted(context);
@@ -79,3 +43,5 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     });
     return 0;
 }
+
+QUARVIX_FUZZ_TARGET(fuzz_targets::readers)

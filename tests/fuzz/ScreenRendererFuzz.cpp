@@ -3,6 +3,7 @@
 // scrolls and cursor moves between: nothing may read or write outside the
 // renderer's or the screen's memory.
 #include "host/ScreenRenderer.h"
+#include "tests/fuzz/FuzzTarget.h"
 
 #include <algorithm>
 #include <cstddef>
@@ -10,7 +11,7 @@
 #include <string>
 #include <vector>
 
-extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
+int fuzz_targets::screenRenderer(const uint8_t* data, size_t size)
 {
     if (size < 5)
         return 0;
@@ -58,3 +59,5 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     renderer.present(cells, 0, 0, out);
     return 0;
 }
+
+QUARVIX_FUZZ_TARGET(fuzz_targets::screenRenderer)

@@ -2,6 +2,7 @@
 // Arbitrary bytes as the first bytes of a file, through every format's sniff
 // on its own and through the table, with no file and no Image.
 #include "image/Format.h"
+#include "tests/fuzz/FuzzTarget.h"
 
 #include <cstdlib>
 #include <cstring>
@@ -20,7 +21,7 @@ void check(const Sniffed& facts)
 
 } // namespace
 
-extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
+int fuzz_targets::sniff(const uint8_t* data, size_t size)
 {
     const std::span<const uint8_t> bytes(data, size);
     const ByteReader reader(bytes);
@@ -36,3 +37,5 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         std::abort();
     return 0;
 }
+
+QUARVIX_FUZZ_TARGET(fuzz_targets::sniff)
