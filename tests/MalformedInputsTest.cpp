@@ -1,7 +1,8 @@
 // tests/MalformedInputsTest.cpp
 // Every input a fuzz target ever stumbled on, replayed through that target's
 // entry point: tests/fixtures/malformed/<Target>/ holds the inputs of the
-// target <Target>Fuzz, each named after what it broke.
+// target <Target>Fuzz, each named after what it broke. The seeds made by hand
+// for a target (tests/fixtures/fuzz-seeds/<Target>/) are replayed the same way.
 #include "tests/fuzz/FuzzTarget.h"
 
 #include <gtest/gtest.h>
@@ -26,18 +27,22 @@ const std::map<std::string, Entry>& targets()
     return table;
 }
 
-} // namespace
-
-TEST(MalformedInputs, EveryInputAFuzzerFoundReplaysCleanly)
+/// Replays every file of <folder>/<Target>/ through the target; how many.
+unsigned replay(const std::string& name)
 {
     const std::filesystem::path folder =
-        std::filesystem::path(QUARVIX_SOURCE_DIR) / "tests" / "fixtures" / "malformed";
-    ASSERT_TRUE(std::filesystem::is_directory(folder));
+        std::filesystem::path(QUARVIX_SOURCE_DIR) / "tests" / "fixtures" / name;
+    EXPECT_TRUE(std::filesystem::is_directory(folder)) << folder;
+    if (!std::filesystem::is_directory(folder))
+        return 0;
     unsigned replayed = 0;
     for (const auto& directory : std::filesystem::directory_iterator(folder)) {
         const std::string target = directory.path().filename().string();
         const auto entry = targets().find(target);
-        ASSERT_NE(entry, targets().end()) << "no fuzz target " << target << "Fuzz";
+        if (entry == targets().end()) {
+            ADD_FAILURE() << "no fuzz target " << target << "Fuzz";
+            continue;
+        }
         for (const auto& file : std::filesystem::directory_iterator(directory.path())) {
             SCOPED_TRACE(target + "/" + file.path().filename().string());
             std::ifstream in(file.path(), std::ios::binary);
@@ -47,5 +52,17 @@ TEST(MalformedInputs, EveryInputAFuzzerFoundReplaysCleanly)
             ++replayed;
         }
     }
-    EXPECT_GT(replayed, 0u);
+    return replayed;
+}
+
+} // namespace
+
+TEST(MalformedInputs, EveryInputAFuzzerFoundReplaysCleanly)
+{
+    EXPECT_GT(replay("malformed"), 0u);
+}
+
+TEST(MalformedInputs, TheSeedsMadeByHandReplayCleanly)
+{
+    EXPECT_GT(replay("fuzz-seeds"), 0u);
 }
