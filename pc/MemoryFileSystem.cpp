@@ -39,7 +39,7 @@ struct MemoryFileSystem::Data {
     bool resize(size_t length)
     {
         if (length > bytes.size() && (budget->used > budget->capacity ||
-                                       length - bytes.size() > budget->capacity - budget->used))
+                                      length - bytes.size() > budget->capacity - budget->used))
             return false;
         budget->used = budget->used - bytes.size() + length;
         bytes.resize(length);
@@ -463,8 +463,8 @@ bool MemoryFileSystem::rename(std::string_view from, std::string_view to)
     if (source.entry->kind == EntryKind::Regular && target.entry &&
         target.entry->data == source.entry->data)
         return true; // two names of one file: nothing changes, as on POSIX
-    if (target.entry && (target.entry->kind == EntryKind::Directory ||
-                         source.entry->kind == EntryKind::Directory))
+    if (target.entry &&
+        (target.entry->kind == EntryKind::Directory || source.entry->kind == EntryKind::Directory))
         return false;
     // A directory cannot move into itself.
     for (const Node* above = target.directory; above; above = above->parent)

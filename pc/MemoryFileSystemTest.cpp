@@ -61,11 +61,29 @@ TEST(MemoryFileSystem, SearchesAndOpensByTheHostDrivesRules)
     pc::HostFileSystem host(dir.path(), dir.path());
 
     const char* const searches[] = {
-        "*.TGA",       "*",           "*.*",         "NOEXT",          "noext.",
-        "*.",          "A?.*",        "?.TGA",       "*.PCX",          "DIR.TGA",
-        "PIPE.TGA",    "DESCRIPT.ION", ".HIDDEN.TGA", "CAF\x82.TGA",   "caf\xc3\xa9.*",
-        "PICS\\*.TGA", "pics/SKY.tga", "C:\\PICS\\sky.TGA", "PICS\\DEEP\\..\\*.TGA",
-        "PICS\\DEEP\\*", "NOWHERE\\*", "",           "PICS\\",
+        "*.TGA",
+        "*",
+        "*.*",
+        "NOEXT",
+        "noext.",
+        "*.",
+        "A?.*",
+        "?.TGA",
+        "*.PCX",
+        "DIR.TGA",
+        "PIPE.TGA",
+        "DESCRIPT.ION",
+        ".HIDDEN.TGA",
+        "CAF\x82.TGA",
+        "caf\xc3\xa9.*",
+        "PICS\\*.TGA",
+        "pics/SKY.tga",
+        "C:\\PICS\\sky.TGA",
+        "PICS\\DEEP\\..\\*.TGA",
+        "PICS\\DEEP\\*",
+        "NOWHERE\\*",
+        "",
+        "PICS\\",
     };
     for (const char* fileSpec : searches) {
         SCOPED_TRACE(fileSpec);
@@ -91,8 +109,8 @@ TEST(MemoryFileSystem, CreatesRenamesAndRemovesAsTheHostDriveDoes)
     dir.write("keep.orx", "old");
     ASSERT_TRUE(memory.addFile("keep.orx", "old"));
     pc::HostFileSystem host(dir.path());
-    for (DosDirectory* files : {static_cast<DosDirectory*>(&memory),
-                                static_cast<DosDirectory*>(&host)}) {
+    for (DosDirectory* files :
+         {static_cast<DosDirectory*>(&memory), static_cast<DosDirectory*>(&host)}) {
         SCOPED_TRACE(files == &memory ? "memory" : "host");
         EXPECT_EQ(files->createNew("KEEP.ORX"), nullptr) << "a case variant exists";
         std::string temporary;
