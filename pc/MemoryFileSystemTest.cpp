@@ -164,3 +164,25 @@ TEST(MemoryFileSystem, AFullDriveFailsTheWriteAndHardLinksAreOneFile)
     EXPECT_EQ(memory.used(), 5u);
     EXPECT_EQ(*memory.contents("b.tga"), "12345");
 }
+
+TEST(MemoryFileSystem, AMachineRunsTheProgramOnIt)
+{
+    // A 2 x 2 uncompressed 24-bit Targa picture, top line first.
+    std::string targa(18, '\0');
+    targa[2] = 2;
+    targa[12] = 2;
+    targa[14] = 2;
+    targa[16] = 24;
+    targa[17] = 0x20;
+    targa += std::string(12, '\x7f');
+    MemoryFileSystem memory;
+    ASSERT_TRUE(memory.addFile("Pics/Sky.tga", targa));
+    pc::MachineConfig config;
+    config.files = &memory;
+    pc::Machine machine(config);
+    EXPECT_EQ(testing_support::runQuarvix(machine, {"PICS\\*.TGA", "/CONV"}), 0);
+    EXPECT_EQ(memory.list("Pics"), (std::vector<std::string>{"SKY.ORX", "Sky.tga"}))
+        << "the output is whole and no temporary file is left";
+    ASSERT_NE(memory.contents("Pics/SKY.ORX"), nullptr);
+    EXPECT_GT(memory.contents("Pics/SKY.ORX")->size(), 13u);
+}
