@@ -32,7 +32,8 @@ struct MachineConfig {
     /// line; empty means the machine's built-in processor.
     std::string comspec;
     /// A file system of the caller's to stand as the machine's drive in place
-    /// of the host's; it must outlive the machine.
+    /// of the host's (a MemoryFileSystem for tests and fuzz targets); it must
+    /// outlive the machine.
     DosDirectory* files = nullptr;
 };
 
