@@ -53,7 +53,8 @@ void convert(FuzzInput& bytes)
                       "/PALN:" + std::to_string((flags >> 2) & 3)},
                      true, &host);
     if (files.contents("FUZZ.ORX"))
-        (void)runProgram(files, {"FUZZ.ORX", flags & 16 ? "/MODE:9" : "/MODE:0", "/PAUSE:-"});
+        (void)runProgram(files, {"FUZZ.ORX", flags & 16 ? "/MODE:9" : "/MODE:0", "/PAUSE:-"}, true,
+                         &host);
 }
 
 void palette(FuzzInput& bytes)

@@ -1,7 +1,7 @@
 // tests/fuzz/ViewFuzz.cpp
 // Views arbitrary bytes as a picture file, in a HiColor and in a 256-colour
-// mode with a monochrome report, each screen also through the host's
-// writers: nothing may crash, hang or touch memory out of bounds.
+// mode with a monochrome report: nothing may crash, hang or touch memory out
+// of bounds. (The program's target takes screens through the host's writers.)
 #include "image/Format.h"
 #include "tests/fuzz/FuzzTarget.h"
 
@@ -11,11 +11,8 @@ int fuzz_targets::view(const uint8_t* data, size_t size)
         return 0;
     pc::MemoryFileSystem files;
     files.addFile("FUZZ.ORX", std::string(reinterpret_cast<const char*>(data), size));
-    for (const char* mode : {"/MODE:0", "/MODE:9"}) {
-        fuzz_support::WriterHost host;
-        (void)fuzz_support::runProgram(files, {"FUZZ.ORX", mode, "/MONO", "/PAUSE:-", "/SOUND:-"},
-                                       true, &host);
-    }
+    for (const char* mode : {"/MODE:0", "/MODE:9"})
+        (void)fuzz_support::runProgram(files, {"FUZZ.ORX", mode, "/MONO", "/PAUSE:-", "/SOUND:-"});
     return 0;
 }
 
