@@ -705,8 +705,8 @@ bool HostFileSystem::fileStatus(std::string_view dosPath, FileStatus& status)
             if (S_ISREG(info.st_mode)) {
                 if (::faccessat(place.dir(), place.name(), W_OK, AT_EACCESS) != 0)
                     status.attributes |= AttributeReadOnly;
-            } else if (const int fd =
-                           ::openat(place.dir(), place.name(), O_WRONLY | O_CLOEXEC | O_NONBLOCK);
+            } else if (const int fd = ::openat(place.dir(), place.name(),
+                                               O_WRONLY | O_CLOEXEC | O_NONBLOCK);
                        fd >= 0) {
                 ::close(fd);
             } else {
