@@ -98,8 +98,18 @@ TEST(FilesOnDisk, TerminatingAConversionLeavesNoTemporaryFile)
         execl("/bin/sh", "sh", "-c", command.c_str(), static_cast<char*>(nullptr));
         _exit(127);
     }
-    const bool started =
-        testing_support::eventually([&] { return !leftOver(dir.path(), {"BIG.TGA"}).empty(); });
+    // The signal comes once the conversion writes into its temporary file:
+    // from then on the run knows the file as one to remove. (A file that
+    // merely exists may have been made an instant before that.)
+    const bool started = testing_support::eventually([&] {
+        for (const std::string& name : leftOver(dir.path(), {"BIG.TGA"})) {
+            std::error_code error;
+            const auto size = fs::file_size(fs::path(dir.path()) / name, error);
+            if (!error && size > 0)
+                return true;
+        }
+        return false;
+    });
     kill(child, SIGTERM);
     int status = 0;
     ASSERT_EQ(waitpid(child, &status, 0), child);
