@@ -4,9 +4,14 @@
 #include "colour/PaletteMatcher.h"
 
 #include <algorithm>
+#include <bit>
 #include <cstdlib>
 #include <cstring>
 #include <new>
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 static_assert(sizeof(PaletteEntry) == 5, "a palette entry is 5 bytes");
 
@@ -38,14 +43,14 @@ namespace {
 constexpr uint32_t KeyCount = 1u << 18; ///< three 6-bit channels
 constexpr uint32_t ScanBlock = 16;      ///< entries `scan` measures at a time
 
-// An answer: Exact with index + 1 for the key's own colour (no move); index + 1
-// for a single nearest entry; or Tied with the offset of its group in Answers::ties.
+// What `scan` finds: Exact with the index for the key's own colour (no move);
+// the index of a single nearest entry; or Tied with the number of its group.
 constexpr uint32_t Exact = 1u << 31;
 constexpr uint32_t Tied = 1u << 30;
 constexpr uint32_t ValueMask = Tied - 1;
 
 /// Answers of palettes used lately, most recent first: a run of pictures
-/// comes back to the same palette, and each table takes 1 MiB and more.
+/// comes back to the same palette, and each table takes 512 KiB and more.
 constexpr size_t KeptPalettes = 4;
 
 } // namespace
@@ -56,14 +61,23 @@ struct PaletteMatcher::Answers {
     uint32_t capacity = 0;              ///< count rounded up to whole blocks of `scan`
     std::unique_ptr<uint8_t[]> colours; ///< the palette bytes, to recognise it
     std::unique_ptr<uint8_t[]> planes;  ///< capacity greens, reds, then blues
-    /// Per key (green << 12 | red << 6 | blue): 0 until the key is first
-    /// asked for, then what `scan` found.
-    std::unique_ptr<uint32_t[]> byKey;
+    /// Per key (its channels' bits interleaved): 0 until the key is first asked for, then what `scan` found,
+    /// in the form `nearest` reads (see the header). An answer whose index or
+    /// group number does not fit is not kept, and the key is scanned again.
+    std::unique_ptr<uint16_t[]> byKey;
     /// Groups of equally near entries, each a count, then the palette
-    /// indices in ascending order.
+    /// indices in ascending order; every group once.
     std::unique_ptr<uint16_t[]> ties;
     uint32_t tiesUsed = 0;
     uint32_t tiesCapacity = 0;
+    /// Where each group starts in `ties`, by group number.
+    std::unique_ptr<uint32_t[]> groups;
+    uint32_t groupCount = 0;
+    uint32_t groupCapacity = 0;
+    /// Open addressing over the groups: group number + 1, or 0 for a free
+    /// place; a power of two of places, at most half of them used.
+    std::unique_ptr<uint32_t[]> groupIndex;
+    uint32_t groupIndexSize = 0;
 };
 
 std::shared_ptr<PaletteMatcher::Answers>* PaletteMatcher::keptAnswers()
@@ -111,7 +125,7 @@ std::shared_ptr<PaletteMatcher::Answers> PaletteMatcher::answersFor(const uint8_
         reds[i] = palette[3 * i + 1];
         blues[i] = palette[3 * i + 2];
     }
-    answers->byKey = allocateArray<uint32_t>(KeyCount);
+    answers->byKey = allocateArray<uint16_t>(KeyCount);
     std::move_backward(kept, kept + KeptPalettes - 1, kept + KeptPalettes);
     kept[0] = answers;
     return answers;
@@ -124,8 +138,10 @@ void PaletteMatcher::load(const uint8_t* palette, uint16_t count)
     // as an empty one.
     list_.clearList();
     answers_.reset();
+    byKey_ = nullptr;
     entries_ = 0;
-    moves_ = 0;
+    moves_ = listMoves_ = 0;
+    current_ = listCurrent_ = -1;
     colorCount_ = 0;
     if (count == 0)
         return;
@@ -133,9 +149,12 @@ void PaletteMatcher::load(const uint8_t* palette, uint16_t count)
     if (count > capacity_) {
         const uint32_t capacity = answers->capacity;
         capacity_ = 0;
-        slots_ = allocateArray<Slot>(capacity);
+        nodes_ = allocateArray<BlockNode*>(capacity);
+        moved_ = allocateArray<uint64_t>(capacity);
         distances_ = allocateArray<uint16_t>(capacity);
+        byteDistances_ = allocateArray<uint8_t>(capacity);
         candidates_ = allocateArray<uint16_t>(capacity);
+        sorting_ = allocateArray<uint32_t>(capacity);
         capacity_ = capacity;
     }
     for (uint16_t i = 0; i < count; ++i) {
@@ -144,118 +163,218 @@ void PaletteMatcher::load(const uint8_t* palette, uint16_t count)
         scratch_.blue = palette[3 * i + 2];
         scratch_.indexLow = uint8_t(i);
         scratch_.indexHigh = uint8_t(i >> 8);
-        slots_[i].node = list_.append(reinterpret_cast<const uint8_t*>(&scratch_), sizeof scratch_);
-        slots_[i].moved = 0;
+        nodes_[i] = list_.append(reinterpret_cast<const uint8_t*>(&scratch_), sizeof scratch_);
+        moved_[i] = 0;
     }
+    // The last entry appended is current, in the list as here.
+    current_ = listCurrent_ = count - 1;
     entries_ = count;
     colorCount_ = count;
     answers_ = std::move(answers);
+    byKey_ = answers_->byKey.get();
 }
 
-uint8_t PaletteMatcher::nearest24(uint8_t green, uint8_t red, uint8_t blue)
-{
-    const uint8_t key[3] = {uint8_t(green >> 2), uint8_t(red >> 2), uint8_t(blue >> 2)};
-    return nearest(key);
-}
-
-uint8_t PaletteMatcher::nearest15(uint16_t colour)
-{
-    const uint8_t key[3] = {uint8_t(((colour >> 5) & 31) * 2), uint8_t(((colour >> 10) & 31) * 2),
-                            uint8_t((colour & 31) * 2)};
-    return nearest(key);
-}
-
-uint8_t PaletteMatcher::nearest(const uint8_t key[3])
+uint8_t PaletteMatcher::nearestSlowly(uint32_t place, uint32_t key, uint32_t answer)
 {
     if (entries_ == 0 || !answers_) {
         // NOTE: an empty matcher answers 0, the index the scan starts from.
-        list_.setCurrent(nullptr);
+        current_ = -1;
         return 0;
     }
-    const uint32_t answer = answerFor(key);
-    uint16_t index = 0;
-    if (answer & Tied) {
+    uint32_t kind = answer >> AnswerKindShift;
+    uint32_t value = answer & AnswerValue;
+    if (answer == 0) {
+        const uint32_t found = scan(key);
+        kind = found & Tied ? AnswerTied : found & Exact ? AnswerExact : AnswerSingle;
+        value = found & ValueMask;
+        if (value <= AnswerValue)
+            byKey_[place] = uint16_t(kind << AnswerKindShift | value);
+    }
+    uint32_t index = value;
+    if (kind == AnswerTied) {
         // The entry nearest the head: the latest moved, else the lowest index.
-        const uint16_t* group = answers_->ties.get() + (answer & ValueMask);
+        const uint16_t* group = answers_->ties.get() + answers_->groups[value];
         index = group[1];
         for (uint32_t k = 2; k <= group[0]; ++k) {
-            if (slots_[group[k]].moved > slots_[index].moved)
+            if (moved_[group[k]] > moved_[index])
                 index = group[k];
         }
-    } else {
-        index = uint16_t((answer & ValueMask) - 1);
     }
-    Slot& slot = slots_[index];
-    list_.setCurrent(slot.node);
-    if (!(answer & Exact)) {
-        list_.moveCurrentToFront();
-        slot.moved = ++moves_;
-    }
+    if (kind != AnswerExact)
+        moved_[index] = ++moves_;
+    current_ = int32_t(index);
     return uint8_t(index);
 }
 
-uint32_t PaletteMatcher::answerFor(const uint8_t key[3])
+void PaletteMatcher::bringListUpToDate() const
 {
-    uint32_t& answer = answers_->byKey[uint32_t(key[0]) << 12 | uint32_t(key[1]) << 6 | key[2]];
-    if (answer == 0)
-        answer = scan(key);
-    return answer;
+    // The entries moved since the list was last brought up to date, in the
+    // order of their latest moves, go to the head one after the other: as if
+    // each had moved at once, the earlier moves of an entry being undone by
+    // its later one.
+    uint32_t count = 0;
+    for (uint32_t i = 0; i < entries_; ++i) {
+        if (moved_[i] > listMoves_)
+            sorting_[count++] = i;
+    }
+    std::sort(sorting_.get(), sorting_.get() + count,
+              [this](uint32_t a, uint32_t b) { return moved_[a] < moved_[b]; });
+    for (uint32_t k = 0; k < count; ++k) {
+        list_.setCurrent(nodes_[sorting_[k]]);
+        list_.moveCurrentToFront();
+    }
+    list_.setCurrent(current_ < 0 ? nullptr : nodes_[current_]);
+    listMoves_ = moves_;
+    listCurrent_ = current_;
 }
 
-uint32_t PaletteMatcher::scan(const uint8_t key[3])
+namespace {
+
+/// The distances from a key of `count` entries (a multiple of ScanBlock) in
+/// bytes, each sum stopping at 255; returns the smallest of them.
+uint8_t measureInBytes(const uint8_t* greens, const uint8_t* reds, const uint8_t* blues,
+                       uint32_t count, uint8_t green, uint8_t red, uint8_t blue,
+                       uint8_t* distances)
 {
-    // NOTE: the loops go by blocks of a fixed length, with no early exit, so
-    // that the compiler measures several entries at once. The padding after
-    // the last entry is never nearer than an entry (see load).
+#if defined(__SSE2__)
+    const __m128i keyGreen = _mm_set1_epi8(char(green));
+    const __m128i keyRed = _mm_set1_epi8(char(red));
+    const __m128i keyBlue = _mm_set1_epi8(char(blue));
+    const auto difference = [](__m128i a, __m128i b) {
+        return _mm_or_si128(_mm_subs_epu8(a, b), _mm_subs_epu8(b, a));
+    };
+    __m128i nearest = _mm_set1_epi8(char(0xFF));
+    for (uint32_t block = 0; block < count; block += ScanBlock) {
+        const auto load = [block](const uint8_t* plane) {
+            return _mm_loadu_si128(reinterpret_cast<const __m128i*>(plane + block));
+        };
+        const __m128i measured =
+            _mm_adds_epu8(_mm_adds_epu8(difference(load(greens), keyGreen),
+                                        difference(load(reds), keyRed)),
+                          difference(load(blues), keyBlue));
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(distances + block), measured);
+        nearest = _mm_min_epu8(nearest, measured);
+    }
+    uint8_t columns[ScanBlock];
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(columns), nearest);
+    return *std::min_element(std::begin(columns), std::end(columns));
+#else
+    uint8_t best = 255;
+    for (uint32_t i = 0; i < count; ++i) {
+        const unsigned sum = unsigned(std::abs(greens[i] - green) + std::abs(reds[i] - red) +
+                                      std::abs(blues[i] - blue));
+        distances[i] = uint8_t(std::min(sum, 255u));
+        best = std::min(best, distances[i]);
+    }
+    return best;
+#endif
+}
+
+/// Bit j set when distance `block + j` equals `best`.
+uint32_t equalInBlock(const uint8_t* distances, uint32_t block, uint8_t best)
+{
+#if defined(__SSE2__)
+    const __m128i measured = _mm_loadu_si128(reinterpret_cast<const __m128i*>(distances + block));
+    return uint32_t(_mm_movemask_epi8(_mm_cmpeq_epi8(measured, _mm_set1_epi8(char(best)))));
+#else
+    uint32_t mask = 0;
+    for (uint32_t j = 0; j < ScanBlock; ++j)
+        mask |= uint32_t(distances[block + j] == best) << j;
+    return mask;
+#endif
+}
+
+} // namespace
+
+uint32_t PaletteMatcher::scan(uint32_t key)
+{
+    // NOTE: the distances are measured a block of entries at a time, with no
+    // early exit, in bytes; only when every entry lies 255 or farther (a
+    // palette file of values beyond 6 bits) are they measured again in full.
+    // The padding after the last entry is never nearer than an entry (see
+    // load).
     const uint8_t* greens = answers_->planes.get();
     const uint8_t* reds = greens + answers_->capacity;
     const uint8_t* blues = reds + answers_->capacity;
-    const int green = key[0], red = key[1], blue = key[2];
-    uint16_t* distances = distances_.get();
-    uint16_t nearest[ScanBlock]; // the smallest distance in each column of blocks
-    std::fill(std::begin(nearest), std::end(nearest), uint16_t(0xFFFF));
-    for (uint32_t block = 0; block < entries_; block += ScanBlock) {
-        uint16_t measured[ScanBlock];
-        for (uint32_t j = 0; j < ScanBlock; ++j) {
-            const uint32_t i = block + j;
-            measured[j] = uint16_t(std::abs(greens[i] - green) + std::abs(reds[i] - red) +
-                                   std::abs(blues[i] - blue));
-            nearest[j] = std::min(nearest[j], measured[j]);
-        }
-        std::memcpy(distances + block, measured, sizeof measured);
-    }
-    const uint16_t best = *std::min_element(std::begin(nearest), std::end(nearest));
-
-    // The entries at that distance, each colour once by its lowest index.
+    const int green = int(key >> 12), red = int(key >> 6 & 63), blue = int(key & 63);
+    const uint32_t blocks = (entries_ + ScanBlock - 1) / ScanBlock * ScanBlock;
+    uint8_t* near = byteDistances_.get();
+    const uint8_t nearBest = measureInBytes(greens, reds, blues, blocks, uint8_t(green),
+                                            uint8_t(red), uint8_t(blue), near);
     uint32_t count = 0;
-    for (uint32_t block = 0; block < entries_; block += ScanBlock) {
-        uint16_t found = 0;
-        for (uint32_t j = 0; j < ScanBlock; ++j)
-            found |= distances[block + j] == best ? 0xFFFF : 0;
-        if (found == 0)
-            continue;
-        for (uint32_t i = block; i < block + ScanBlock && i < entries_; ++i) {
-            if (distances[i] != best)
-                continue;
-            bool repeated = false;
-            for (uint32_t k = 0; k < count && !repeated; ++k) {
-                const uint16_t c = candidates_[k];
-                repeated = greens[c] == greens[i] && reds[c] == reds[i] && blues[c] == blues[i];
-            }
-            if (!repeated)
-                candidates_[count++] = uint16_t(i);
+    const auto keep = [&](uint32_t i) {
+        // Each colour once, by its lowest index.
+        for (uint32_t k = 0; k < count; ++k) {
+            const uint16_t c = candidates_[k];
+            if (greens[c] == greens[i] && reds[c] == reds[i] && blues[c] == blues[i])
+                return;
         }
+        candidates_[count++] = uint16_t(i);
+    };
+    if (nearBest < 255) {
+        for (uint32_t block = 0; block < blocks; block += ScanBlock) {
+            for (uint32_t found = equalInBlock(near, block, nearBest); found != 0;
+                 found &= found - 1) {
+                const uint32_t i = block + uint32_t(std::countr_zero(found));
+                if (i < entries_)
+                    keep(i);
+            }
+        }
+        if (count == 1)
+            return (nearBest == 0 ? Exact : 0) | candidates_[0];
+        return Tied | keepTies(count);
+    }
+
+    uint16_t* distances = distances_.get();
+    uint16_t best = 0xFFFF;
+    for (uint32_t i = 0; i < entries_; ++i) {
+        distances[i] = uint16_t(std::abs(greens[i] - green) + std::abs(reds[i] - red) +
+                                std::abs(blues[i] - blue));
+        best = std::min(best, distances[i]);
+    }
+    for (uint32_t i = 0; i < entries_; ++i) {
+        if (distances[i] == best)
+            keep(i);
     }
     if (count == 1)
-        return (best == 0 ? Exact : 0) | (uint32_t(candidates_[0]) + 1);
+        return candidates_[0];
     return Tied | keepTies(count);
 }
 
+namespace {
+
+uint32_t hashGroup(const uint16_t* indices, uint32_t count)
+{
+    uint32_t hash = 2166136261u;
+    for (uint32_t k = 0; k < count; ++k)
+        hash = (hash ^ indices[k]) * 16777619u;
+    return hash;
+}
+
+} // namespace
+
 uint32_t PaletteMatcher::keepTies(uint32_t count)
 {
+    // Many keys share a group (the same few entries around a point between
+    // them): each group is kept once, so that its number stays small.
     Answers& answers = *answers_;
+    const uint16_t* candidates = candidates_.get();
+    const uint32_t hash = hashGroup(candidates, count);
+    uint32_t mask = answers.groupIndexSize - 1;
+    if (answers.groupIndexSize != 0) {
+        for (uint32_t place = hash & mask;; place = (place + 1) & mask) {
+            const uint32_t entry = answers.groupIndex[place];
+            if (entry == 0)
+                break;
+            const uint16_t* group = answers.ties.get() + answers.groups[entry - 1];
+            if (group[0] == count &&
+                std::memcmp(group + 1, candidates, count * sizeof candidates[0]) == 0)
+                return entry - 1;
+        }
+    }
+
     const uint32_t needed = answers.tiesUsed + 1 + count;
-    if (needed > ValueMask)
+    if (needed > ValueMask || answers.groupCount >= ValueMask)
         list_.allocationFailed();
     if (needed > answers.tiesCapacity) {
         const uint32_t capacity = std::max({needed, 2 * answers.tiesCapacity, 4096u});
@@ -265,9 +384,38 @@ uint32_t PaletteMatcher::keepTies(uint32_t count)
         answers.ties = std::move(grown);
         answers.tiesCapacity = capacity;
     }
+    if (answers.groupCount == answers.groupCapacity) {
+        const uint32_t capacity = std::max(2 * answers.groupCapacity, 1024u);
+        std::unique_ptr<uint32_t[]> grown = allocateArray<uint32_t>(capacity);
+        if (answers.groupCount != 0)
+            std::memcpy(grown.get(), answers.groups.get(), answers.groupCount * sizeof grown[0]);
+        answers.groups = std::move(grown);
+        answers.groupCapacity = capacity;
+    }
+    if (2 * (answers.groupCount + 1) > answers.groupIndexSize) {
+        const uint32_t size = std::max(2 * answers.groupIndexSize, 2048u);
+        std::unique_ptr<uint32_t[]> index = allocateArray<uint32_t>(size);
+        mask = size - 1;
+        for (uint32_t number = 0; number < answers.groupCount; ++number) {
+            const uint16_t* group = answers.ties.get() + answers.groups[number];
+            uint32_t place = hashGroup(group + 1, group[0]) & mask;
+            while (index[place] != 0)
+                place = (place + 1) & mask;
+            index[place] = number + 1;
+        }
+        answers.groupIndex = std::move(index);
+        answers.groupIndexSize = size;
+    }
+
     const uint32_t offset = answers.tiesUsed;
     answers.ties[offset] = uint16_t(count);
-    std::memcpy(&answers.ties[offset + 1], candidates_.get(), count * sizeof candidates_[0]);
+    std::memcpy(&answers.ties[offset + 1], candidates, count * sizeof candidates[0]);
     answers.tiesUsed = needed;
-    return offset;
+    const uint32_t number = answers.groupCount++;
+    answers.groups[number] = offset;
+    uint32_t place = hash & mask;
+    while (answers.groupIndex[place] != 0)
+        place = (place + 1) & mask;
+    answers.groupIndex[place] = number + 1;
+    return number;
 }

@@ -20,6 +20,19 @@ struct PaletteEntry {
     uint8_t indexHigh = 0;
 };
 
+/// The 6 bits of each channel value spread three places apart, so that the
+/// bits of three channels interleave.
+struct SpreadChannelBits {
+    uint32_t spread[64] = {};
+    constexpr SpreadChannelBits()
+    {
+        for (uint32_t value = 0; value < 64; ++value)
+            for (uint32_t bit = 0; bit < 6; ++bit)
+                spread[value] |= (value >> bit & 1) << 3 * bit;
+    }
+};
+inline constexpr SpreadChannelBits ChannelBits{};
+
 /// Keeps one list node per palette colour. A query answers the first entry
 /// from the head with the key's colour, without reordering; failing that, the
 /// entry with the smallest sum of absolute channel differences, ties going to
@@ -38,43 +51,91 @@ public:
     /// green, red, blue) in palette order.
     void load(const uint8_t* palette, uint16_t count);
     /// Index nearest to an 8-bit colour; 0 when the matcher is empty.
-    uint8_t nearest24(uint8_t green, uint8_t red, uint8_t blue);
+    uint8_t nearest24(uint8_t green, uint8_t red, uint8_t blue)
+    {
+        return nearest(uint32_t(green >> 2), uint32_t(red >> 2), uint32_t(blue >> 2));
+    }
     /// Index nearest to a 15-bit colour word (bit 15 ignored); 0 when empty.
-    uint8_t nearest15(uint16_t colour);
+    uint8_t nearest15(uint16_t colour)
+    {
+        return nearest(uint32_t((colour >> 5) & 31) * 2, uint32_t((colour >> 10) & 31) * 2,
+                       uint32_t(colour & 31) * 2);
+    }
     uint16_t colorCount() const { return colorCount_; }
     /// The entries, head first, for reading.
-    const BlockList& list() const { return list_; }
+    const BlockList& list() const
+    {
+        if (moves_ != listMoves_ || current_ != listCurrent_)
+            bringListUpToDate();
+        return list_;
+    }
 
 private:
-    /// What the matcher keeps of one palette index beside its colour.
-    struct Slot {
-        BlockNode* node = nullptr;
-        /// When a query last moved the entry to the head, counted in moves
-        /// since `load`; 0 when it never moved.
-        uint64_t moved = 0;
-    };
     struct Answers;
 
-    uint8_t nearest(const uint8_t key[3]);
-    uint32_t answerFor(const uint8_t key[3]);
-    uint32_t scan(const uint8_t key[3]);
+    /// One query of a key of three 6-bit channels. The common answers (an
+    /// exact colour, a single nearest entry already known for the key) take
+    /// no call.
+    uint8_t nearest(uint32_t green, uint32_t red, uint32_t blue)
+    {
+        // NOTE: the answers are kept by the channels' bits interleaved, so
+        // that near colours, as neighbouring pixels of a photo have, share
+        // the lines of memory that hold their answers.
+        const uint32_t place =
+            ChannelBits.spread[green] << 2 | ChannelBits.spread[red] << 1 | ChannelBits.spread[blue];
+        const uint32_t answer = byKey_ ? byKey_[place] : 0;
+        const uint32_t index = answer & AnswerValue;
+        if ((answer >> AnswerKindShift) == AnswerSingle) {
+            moved_[index] = ++moves_;
+            current_ = int32_t(index);
+            return uint8_t(index);
+        }
+        if ((answer >> AnswerKindShift) == AnswerExact) {
+            current_ = int32_t(index);
+            return uint8_t(index);
+        }
+        return nearestSlowly(place, green << 12 | red << 6 | blue, answer);
+    }
+
+    // A kept answer of one key: its kind in the top two bits, then a palette
+    // index or the number of a group of tied entries. 0: not yet known.
+    static constexpr uint32_t AnswerKindShift = 14;
+    static constexpr uint32_t AnswerValue = (1u << AnswerKindShift) - 1;
+    static constexpr uint32_t AnswerExact = 1;
+    static constexpr uint32_t AnswerSingle = 2;
+    static constexpr uint32_t AnswerTied = 3;
+
+    uint8_t nearestSlowly(uint32_t place, uint32_t key, uint32_t answer);
+    uint32_t scan(uint32_t key);
     uint32_t keepTies(uint32_t count);
+    void bringListUpToDate() const;
     std::shared_ptr<Answers> answersFor(const uint8_t* palette, uint16_t count);
     static std::shared_ptr<Answers>* keptAnswers();
     template <typename T> std::unique_ptr<T[]> allocateArray(size_t count);
 
-    BlockList list_; ///< changes only through `load` and the queries
+    // NOTE: the list itself is brought up to date only when it is read: the
+    // queries keep the order in `moved_` and the current entry in `current_`.
+    mutable BlockList list_; ///< changes only through `load` and the queries
     uint16_t colorCount_ = 0;
     PaletteEntry scratch_;
 
-    uint16_t entries_ = 0;          ///< entries in the list: colorCount_ once `load` is done
-    uint32_t capacity_ = 0;         ///< entries the arrays below have room for
-    std::unique_ptr<Slot[]> slots_; ///< by palette index
-    std::unique_ptr<uint16_t[]> distances_;  ///< work space of `scan`
+    uint16_t entries_ = 0;  ///< entries in the list: colorCount_ once `load` is done
+    uint32_t capacity_ = 0; ///< entries the arrays below have room for
+    std::unique_ptr<BlockNode*[]> nodes_;    ///< by palette index
+    /// By palette index: when a query last moved the entry to the head,
+    /// counted in moves since `load`; 0 when it never moved.
+    std::unique_ptr<uint64_t[]> moved_;
+    std::unique_ptr<uint16_t[]> distances_;    ///< work space of `scan`
+    std::unique_ptr<uint8_t[]> byteDistances_; ///< work space of `scan`
     std::unique_ptr<uint16_t[]> candidates_; ///< work space of `scan`
+    std::unique_ptr<uint32_t[]> sorting_;    ///< work space of `bringListUpToDate`
     uint64_t moves_ = 0;                     ///< moves to the head since `load`
+    int32_t current_ = -1;                   ///< palette index of the current entry, or -1
+    mutable uint64_t listMoves_ = 0;         ///< the moves the list shows
+    mutable int32_t listCurrent_ = -1;       ///< the current entry the list shows
 
     /// The nearest entries of each key for the loaded palette, shared with
     /// every matcher loaded with the same colours; null until `load` is done.
     std::shared_ptr<Answers> answers_;
+    uint16_t* byKey_ = nullptr; ///< the kept answers of `answers_`, or null
 };

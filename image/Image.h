@@ -69,6 +69,10 @@ public:
     // --- pixel conversion (PixelConversion.cpp) ---
     uint8_t nearestIndex24(const uint8_t* pixel);
     uint8_t nearestIndex15(uint16_t pixel);
+    /// `nearestIndex24` of each of `count` 24-bit pixels, in order.
+    void nearestIndices24(const uint8_t* pixels, uint8_t* indices, size_t count);
+    /// `nearestIndex15` of each of `count` 15-bit pixels (little-endian words).
+    void nearestIndices15(const uint8_t* pixels, uint8_t* indices, size_t count);
     uint16_t indexTo15(uint8_t index) const;
     bool convertLine24(const LineBuffer& line);
 

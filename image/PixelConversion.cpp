@@ -59,6 +59,52 @@ uint8_t Image::nearestIndex15(uint16_t pixel)
     return index;
 }
 
+void Image::nearestIndices24(const uint8_t* pixels, uint8_t* indices, size_t count)
+{
+    // The cache kept in locals for the line: a run of one colour costs a
+    // comparison a pixel, and the matcher's common answers take no call.
+    ColourCaches& caches = context_.caches;
+    bool has = caches.has24;
+    uint32_t key = uint32_t(caches.key24[0]) | uint32_t(caches.key24[1]) << 8 |
+                   uint32_t(caches.key24[2]) << 16;
+    uint8_t index = caches.index24;
+    for (size_t i = 0; i < count; ++i, pixels += 3) {
+        const uint32_t pixel =
+            uint32_t(pixels[0]) | uint32_t(pixels[1]) << 8 | uint32_t(pixels[2]) << 16;
+        if (pixel != key || !has) {
+            index = matcher_.nearest24(pixels[0], pixels[1], pixels[2]);
+            key = pixel;
+            has = true;
+        }
+        indices[i] = index;
+    }
+    caches.has24 = has;
+    caches.key24[0] = uint8_t(key);
+    caches.key24[1] = uint8_t(key >> 8);
+    caches.key24[2] = uint8_t(key >> 16);
+    caches.index24 = index;
+}
+
+void Image::nearestIndices15(const uint8_t* pixels, uint8_t* indices, size_t count)
+{
+    ColourCaches& caches = context_.caches;
+    bool has = caches.has15;
+    uint16_t key = caches.key15;
+    uint8_t index = caches.index15;
+    for (size_t i = 0; i < count; ++i) {
+        const auto pixel = uint16_t((pixels[2 * i] | pixels[2 * i + 1] << 8) & 0x7FFF);
+        if (pixel != key || !has) {
+            index = matcher_.nearest15(pixel);
+            key = pixel;
+            has = true;
+        }
+        indices[i] = index;
+    }
+    caches.has15 = has;
+    caches.key15 = key;
+    caches.index15 = index;
+}
+
 uint16_t Image::indexTo15(uint8_t index) const
 {
     if (!palette_)
@@ -75,10 +121,7 @@ bool Image::convertLine24(const LineBuffer& line)
     if (depth_ == Depth8) {
         if (!line8_.pixels)
             return true;
-        const uint16_t count = std::min(line.count, width_);
-        uint8_t* out = line8_.pixels.get();
-        for (uint16_t i = 0; i < count; ++i, in += 3)
-            out[i] = nearestIndex24(in);
+        nearestIndices24(in, line8_.pixels.get(), std::min(line.count, width_));
     } else if (depth_ == Depth15) {
         if (!line15_.pixels)
             return true;

@@ -97,8 +97,7 @@ uint8_t Video::storeLine15(const LineBuffer& line)
             std::memcpy(out + 2 * size_t(shown.first), in + 2 * size_t(shown.first),
                         size_t(shown.end - shown.first) * 2);
         } else {
-            for (uint16_t i = 0; i < count; ++i)
-                out[i] = image_->nearestIndex15(uint16_t(in[2 * i] | in[2 * i + 1] << 8));
+            image_->nearestIndices15(in, out, count);
         }
     }
     ++lineIndex_;
@@ -116,8 +115,7 @@ uint8_t Video::storeLine24(const LineBuffer& line)
             pack24To15(in + 3 * size_t(shown.first), out + 2 * size_t(shown.first),
                        shown.end - shown.first);
         } else {
-            for (uint16_t i = 0; i < count; ++i, in += 3)
-                out[i] = image_->nearestIndex24(in);
+            image_->nearestIndices24(in, out, count);
         }
     }
     ++lineIndex_;
