@@ -61,9 +61,9 @@ struct PaletteMatcher::Answers {
     uint32_t capacity = 0;              ///< count rounded up to whole blocks of `scan`
     std::unique_ptr<uint8_t[]> colours; ///< the palette bytes, to recognise it
     std::unique_ptr<uint8_t[]> planes;  ///< capacity greens, reds, then blues
-    /// Per key (its channels' bits interleaved): 0 until the key is first asked for, then what `scan` found,
-    /// in the form `nearest` reads (see the header). An answer whose index or
-    /// group number does not fit is not kept, and the key is scanned again.
+    /// Per key (its channels' bits interleaved): 0 until the key is first asked for, then what
+    /// `scan` found, in the form `nearest` reads (see the header). An answer whose index or group
+    /// number does not fit is not kept, and the key is scanned again.
     std::unique_ptr<uint16_t[]> byKey;
     /// Groups of equally near entries, each a count, then the palette
     /// indices in ascending order; every group once.
@@ -233,8 +233,7 @@ namespace {
 /// The distances from a key of `count` entries (a multiple of ScanBlock) in
 /// bytes, each sum stopping at 255; returns the smallest of them.
 uint8_t measureInBytes(const uint8_t* greens, const uint8_t* reds, const uint8_t* blues,
-                       uint32_t count, uint8_t green, uint8_t red, uint8_t blue,
-                       uint8_t* distances)
+                       uint32_t count, uint8_t green, uint8_t red, uint8_t blue, uint8_t* distances)
 {
 #if defined(__SSE2__)
     const __m128i keyGreen = _mm_set1_epi8(char(green));
@@ -248,10 +247,9 @@ uint8_t measureInBytes(const uint8_t* greens, const uint8_t* reds, const uint8_t
         const auto load = [block](const uint8_t* plane) {
             return _mm_loadu_si128(reinterpret_cast<const __m128i*>(plane + block));
         };
-        const __m128i measured =
-            _mm_adds_epu8(_mm_adds_epu8(difference(load(greens), keyGreen),
-                                        difference(load(reds), keyRed)),
-                          difference(load(blues), keyBlue));
+        const __m128i measured = _mm_adds_epu8(
+            _mm_adds_epu8(difference(load(greens), keyGreen), difference(load(reds), keyRed)),
+            difference(load(blues), keyBlue));
         _mm_storeu_si128(reinterpret_cast<__m128i*>(distances + block), measured);
         nearest = _mm_min_epu8(nearest, measured);
     }

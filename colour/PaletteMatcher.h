@@ -81,8 +81,8 @@ private:
         // NOTE: the answers are kept by the channels' bits interleaved, so
         // that near colours, as neighbouring pixels of a photo have, share
         // the lines of memory that hold their answers.
-        const uint32_t place =
-            ChannelBits.spread[green] << 2 | ChannelBits.spread[red] << 1 | ChannelBits.spread[blue];
+        const uint32_t place = ChannelBits.spread[green] << 2 | ChannelBits.spread[red] << 1 |
+                               ChannelBits.spread[blue];
         const uint32_t answer = byKey_ ? byKey_[place] : 0;
         const uint32_t index = answer & AnswerValue;
         if ((answer >> AnswerKindShift) == AnswerSingle) {
@@ -119,20 +119,20 @@ private:
     uint16_t colorCount_ = 0;
     PaletteEntry scratch_;
 
-    uint16_t entries_ = 0;  ///< entries in the list: colorCount_ once `load` is done
-    uint32_t capacity_ = 0; ///< entries the arrays below have room for
-    std::unique_ptr<BlockNode*[]> nodes_;    ///< by palette index
+    uint16_t entries_ = 0;                ///< entries in the list: colorCount_ once `load` is done
+    uint32_t capacity_ = 0;               ///< entries the arrays below have room for
+    std::unique_ptr<BlockNode*[]> nodes_; ///< by palette index
     /// By palette index: when a query last moved the entry to the head,
     /// counted in moves since `load`; 0 when it never moved.
     std::unique_ptr<uint64_t[]> moved_;
     std::unique_ptr<uint16_t[]> distances_;    ///< work space of `scan`
     std::unique_ptr<uint8_t[]> byteDistances_; ///< work space of `scan`
-    std::unique_ptr<uint16_t[]> candidates_; ///< work space of `scan`
-    std::unique_ptr<uint32_t[]> sorting_;    ///< work space of `bringListUpToDate`
-    uint64_t moves_ = 0;                     ///< moves to the head since `load`
-    int32_t current_ = -1;                   ///< palette index of the current entry, or -1
-    mutable uint64_t listMoves_ = 0;         ///< the moves the list shows
-    mutable int32_t listCurrent_ = -1;       ///< the current entry the list shows
+    std::unique_ptr<uint16_t[]> candidates_;   ///< work space of `scan`
+    std::unique_ptr<uint32_t[]> sorting_;      ///< work space of `bringListUpToDate`
+    uint64_t moves_ = 0;                       ///< moves to the head since `load`
+    int32_t current_ = -1;                     ///< palette index of the current entry, or -1
+    mutable uint64_t listMoves_ = 0;           ///< the moves the list shows
+    mutable int32_t listCurrent_ = -1;         ///< the current entry the list shows
 
     /// The nearest entries of each key for the loaded palette, shared with
     /// every matcher loaded with the same colours; null until `load` is done.

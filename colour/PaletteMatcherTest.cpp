@@ -209,10 +209,11 @@ std::vector<uint8_t> randomPalette(std::mt19937& random, uint16_t count, bool br
 /// Loads `palette` into both matchers (unless `load` is false: they hold it
 /// already), then puts the same `queries` to both: 24-bit and 15-bit colours,
 /// at random, near palette colours or repeated. Fails at the first answer,
-/// list order or current node that differs.
+/// list order or current node that differs. The list is read after about one
+/// query in `readEvery`, as the matcher brings it up to date only when read.
 void compare(PaletteMatcher& matcher, ReferenceMatcher& reference,
              const std::vector<uint8_t>& palette, std::mt19937& random, int queries,
-             bool load = true)
+             bool load = true, unsigned readEvery = 1)
 {
     const auto count = uint16_t(palette.size() / 3);
     if (load) {
@@ -255,8 +256,10 @@ void compare(PaletteMatcher& matcher, ReferenceMatcher& reference,
         const auto currentIndex = [](const BlockList& list) {
             return list.currentNode() ? indexOf(list.currentNode()) : -1;
         };
-        if (answer != expected || order(matcher.list()) != order(reference) ||
-            currentIndex(matcher.list()) != currentIndex(reference)) {
+        const bool read = random() % readEvery == 0 || query == queries - 1;
+        if (answer != expected ||
+            (read && (order(matcher.list()) != order(reference) ||
+                      currentIndex(matcher.list()) != currentIndex(reference)))) {
             FAIL() << "query " << query << (fifteen ? " (15-bit)" : " (24-bit)") << " of colour "
                    << int(colour[0]) << ", " << int(colour[1]) << ", " << int(colour[2])
                    << ": answered " << int(answer) << ", expected " << int(expected);
@@ -273,7 +276,8 @@ TEST(PaletteMatcher, AnswersAndOrdersAsAWalkOfTheListOnInternalPalettes)
     // Reloads in between, of the same palette or the other one.
     for (int round = 0; round < 12; ++round) {
         SCOPED_TRACE("round " + std::to_string(round));
-        compare(matcher, reference, palettes[random() % 2], random, 6000);
+        // Every other round reads the list only now and then.
+        compare(matcher, reference, palettes[random() % 2], random, 6000, true, round % 2 ? 50 : 1);
         if (HasFatalFailure())
             return;
     }
@@ -291,7 +295,7 @@ TEST(PaletteMatcher, AnswersAndOrdersAsAWalkOfTheListOnRandomPalettes)
             randomPalette(random, sizes[random() % 5], round % 8 == 7);
         SCOPED_TRACE("round " + std::to_string(round) + ", " + std::to_string(palette.size() / 3) +
                      " colours");
-        compare(matcher, reference, palette, random, 3000);
+        compare(matcher, reference, palette, random, 3000, true, round % 3 ? 1 : 20);
         if (HasFatalFailure())
             return;
     }
