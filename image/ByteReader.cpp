@@ -41,6 +41,18 @@ size_t FileReader::readAt(uint64_t offset, uint8_t* out, size_t count)
     return done;
 }
 
+std::span<const uint8_t> FileReader::viewAt(uint64_t offset, size_t count)
+{
+    const auto inBlock = [&] {
+        return offset >= blockStart_ && offset - blockStart_ <= blockLength_ &&
+               blockLength_ - size_t(offset - blockStart_) >= count;
+    };
+    if (count == 0 || count > storage_.size() ||
+        (!inBlock() && (!load(offset, count) || !inBlock())))
+        return {};
+    return std::span<const uint8_t>(storage_.data() + size_t(offset - blockStart_), count);
+}
+
 size_t FileReader::read(uint8_t* out, size_t count)
 {
     const size_t got = readAt(position_, out, count);

@@ -120,6 +120,10 @@ public:
     /// Up to `count` bytes from `offset` into `out`; returns how many there
     /// were (fewer only at the end of the file). The position is not used.
     size_t readAt(uint64_t offset, uint8_t* out, size_t count);
+    /// The `count` bytes from `offset` where they lie in the reader's block,
+    /// valid until the next read; empty when the file holds fewer of them or
+    /// they do not fit in one block (`readAt` gets them then).
+    std::span<const uint8_t> viewAt(uint64_t offset, size_t count);
 
     /// Sequential reads from the position, which each advances by what it
     /// got. A read that finds fewer bytes than asked for marks the end.

@@ -164,4 +164,30 @@ TEST(FileReader, ReadsAtTheEndGetWhatIsThere)
     EXPECT_EQ(none.readAt(0, out, 1), 0u);
 }
 
+TEST(FileReader, ViewsLieInTheBlockWholeOrNotAtAll)
+{
+    const size_t line = 3000;
+    CountingFile file(pattern(18 + line * 100 + 50)); // ends in a cut line
+    FileReader reader(&file, block());
+    // Every whole line is there to view, in order and backwards, loading a
+    // block only where a line crosses out of the one held.
+    for (size_t i : {size_t(0), size_t(21), size_t(22), size_t(99), size_t(3), size_t(40)}) {
+        const std::span<const uint8_t> view = reader.viewAt(18 + i * line, line);
+        ASSERT_EQ(view.size(), line) << i;
+        EXPECT_EQ(std::memcmp(view.data(), file.bytes.data() + 18 + i * line, line), 0) << i;
+    }
+    EXPECT_LE(file.reads, 5);
+    // The cut line, a line past the end, more than a block and past the
+    // largest offset: nothing to view.
+    EXPECT_TRUE(reader.viewAt(18 + 100 * line, line).empty());
+    EXPECT_TRUE(reader.viewAt(18 + 101 * line, line).empty());
+    EXPECT_TRUE(reader.viewAt(0, Block + 1).empty());
+    EXPECT_TRUE(reader.viewAt(UINT64_MAX - 3, 10).empty());
+    EXPECT_TRUE(FileReader().viewAt(0, 1).empty());
+    // The bytes that are there stay readable after the refused views.
+    uint8_t out[60] = {};
+    EXPECT_EQ(reader.readAt(18 + 100 * line, out, sizeof out), 50u);
+    EXPECT_EQ(std::memcmp(out, file.bytes.data() + 18 + 100 * line, 50), 0);
+}
+
 } // namespace

@@ -1,5 +1,6 @@
 // image/PixelPacking.h
-// Whole lines of 24-bit pixels packed into 15-bit pixels.
+// Whole lines of 24-bit pixels packed into 15-bit pixels, and Targa pixels
+// put into the 24-bit form.
 #pragma once
 
 #include <cstddef>
@@ -9,3 +10,7 @@
 /// little-endian words with the top five bits of red in bits 10-14, green in
 /// 5-9 and blue in 0-4, bit 15 clear. `in` and `out` must not overlap.
 void pack24To15(const uint8_t* in, uint8_t* out, size_t count);
+
+/// Turns `count` pixels of 3 bytes blue, green, red (as Targa files hold them)
+/// into 24-bit pixels, bytes green, red, blue. `in` and `out` must not overlap.
+void targa24ToLine24(const uint8_t* in, uint8_t* out, size_t count);

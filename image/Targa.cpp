@@ -7,6 +7,7 @@
 
 #include "base/Colour.h"
 #include "base/Fatal.h"
+#include "image/PixelPacking.h"
 
 #include <cstring>
 
@@ -54,6 +55,10 @@ void convertLine(const uint8_t* raw, uint8_t* out, uint16_t width, uint8_t pixel
         }
         return;
     }
+    if (pixelBytes == 3 && !rightToLeft) {
+        targa24ToLine24(raw, out, width);
+        return;
+    }
     for (uint16_t i = 0; i < width; ++i, raw += pixelBytes, out += step) {
         const uint8_t blue = raw[0];
         out[0] = raw[1];
@@ -81,10 +86,14 @@ public:
             return false;
         const uint16_t fileLine = (descriptor_ & TopFirst) ? next_ : uint16_t(height_ - 1 - next_);
         const uint64_t offset = HeaderSize + uint64_t(fileLine) * lineSize_;
-        const size_t got = file.readAt(offset, raw_.get(), lineSize_);
-        std::memset(raw_.get() + got, 0, lineSize_ - got);
-        convertLine(raw_.get(), pixels.data(), width_, pixelBytes_,
-                    (descriptor_ & RightToLeft) != 0);
+        // Straight from the file's block when the line lies in it whole.
+        const uint8_t* raw = file.viewAt(offset, lineSize_).data();
+        if (!raw) {
+            const size_t got = file.readAt(offset, raw_.get(), lineSize_);
+            std::memset(raw_.get() + got, 0, lineSize_ - got);
+            raw = raw_.get();
+        }
+        convertLine(raw, pixels.data(), width_, pixelBytes_, (descriptor_ & RightToLeft) != 0);
         ++next_;
         return true;
     }
