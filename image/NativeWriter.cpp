@@ -5,72 +5,132 @@
 
 #include "base/Options.h"
 #include "image/NativeFormat.h"
+#include "image/PixelPacking.h"
 
 #include <algorithm>
+#include <bit>
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 namespace {
 
-/// Run-length encodes `width` pixels of `PixelBytes` bytes each (1, or 2 for
-/// 15-bit words compared whole) into records (count, value) with counts 1 to
-/// 255, and writes them in as few writes as possible: one per line unless a
-/// line's records outgrow the buffer. False when the file took less.
+/// A pixel of `PixelBytes` bytes (1, or 2 for a 15-bit word compared whole).
+template <size_t PixelBytes> unsigned pixelAt(const uint8_t* pixels, size_t i)
+{
+    if constexpr (PixelBytes == 1)
+        return pixels[i];
+    else
+        return unsigned(pixels[2 * i]) | unsigned(pixels[2 * i + 1]) << 8;
+}
+
+/// The bits set in each byte value (the x86-64 baseline has no instruction
+/// that counts them).
+struct BitCounts {
+    uint8_t ofByte[256] = {};
+    constexpr BitCounts()
+    {
+        for (unsigned value = 0; value < 256; ++value)
+            ofByte[value] =
+                uint8_t((value & 1) + (value >> 1 & 1) + (value >> 2 & 1) + (value >> 3 & 1) +
+                        (value >> 4 & 1) + (value >> 5 & 1) + (value >> 6 & 1) + (value >> 7 & 1));
+    }
+};
+constexpr BitCounts Bits{};
+
+/// Pixels compared at a time: 16 bytes of them.
+template <size_t PixelBytes> constexpr size_t Lane = 16 / PixelBytes;
+
+/// Bit j set where pixel `i + j` of a block differs from its successor, for
+/// the `Lane` pixels of the block; pixel `i + Lane` must exist.
+template <size_t PixelBytes> unsigned runEnds(const uint8_t* pixels, size_t i)
+{
+#if defined(__SSE2__)
+    const auto load = [pixels](size_t at) {
+        return _mm_loadu_si128(reinterpret_cast<const __m128i*>(pixels + PixelBytes * at));
+    };
+    if constexpr (PixelBytes == 1)
+        return ~unsigned(_mm_movemask_epi8(_mm_cmpeq_epi8(load(i), load(i + 1)))) & 0xFFFF;
+    else
+        return ~unsigned(_mm_movemask_epi8(
+                   _mm_packs_epi16(_mm_cmpeq_epi16(load(i), load(i + 1)), _mm_setzero_si128()))) &
+               0xFF;
+#else
+    unsigned ends = 0;
+    for (size_t j = 0; j < Lane<PixelBytes>; ++j)
+        ends |=
+            unsigned(pixelAt<PixelBytes>(pixels, i + j) != pixelAt<PixelBytes>(pixels, i + j + 1))
+            << j;
+    return ends;
+#endif
+}
+
+/// Run-length encodes `width` pixels of `PixelBytes` bytes each into records
+/// (count, value) with counts 1 to 255, and writes them in as few writes as
+/// possible: one per line unless a line's records outgrow the buffer. False
+/// when the file took less.
 template <size_t PixelBytes>
 bool encodeLine(pc::DosFile& file, const uint8_t* pixels, uint16_t width)
 {
     // NOTE: photographs change colour at almost every pixel, so a test per
     // pixel of "does the run go on?" is a branch the processor cannot
-    // foresee. Instead every pixel writes the record of its run where the
-    // next record goes, and the position moves on only where the run ends
-    // (a different pixel follows, the line ends, or the count reaches 255).
+    // foresee. Instead a block of pixels is compared with its successors at
+    // once, and the block lays out a record for every place where a run
+    // ends, as many records as the block has pixels, with no condition: the
+    // output moves on by the number of runs that did end, and the records
+    // beyond are overwritten by the next block. Pixel by pixel go only the
+    // end of the line and the blocks where a run may reach the longest record.
     constexpr size_t RecordBytes = 1 + PixelBytes;
+    constexpr size_t Block = Lane<PixelBytes>;
     constexpr size_t Chunk = 2048; // pixels encoded between checks of the buffer
-    uint8_t buffer[Chunk * RecordBytes * 2];
+    uint8_t buffer[(Chunk + Block) * RecordBytes * 2];
     size_t used = 0;
     bool ok = true;
-    auto valueAt = [pixels](size_t i) -> unsigned {
-        if constexpr (PixelBytes == 1)
-            return pixels[i];
-        else
-            return unsigned(pixels[2 * i]) | unsigned(pixels[2 * i + 1]) << 8;
-    };
 
-    // The run of pixel i started at pixel runStart, so its count is
-    // i - runStart + 1; it ends where the next pixel differs, and a run of
-    // 255 ends to start another.
-    size_t runStart = 0;
-    for (size_t start = 0; start < width; start += Chunk) {
-        if (used + Chunk * RecordBytes > sizeof buffer) {
+    const auto put = [](uint8_t* out, size_t count, unsigned value) {
+        out[0] = uint8_t(count);
+        out[1] = uint8_t(value);
+        if constexpr (PixelBytes == 2)
+            out[2] = uint8_t(value >> 8);
+    };
+    size_t run = 0; // pixels of the run going on, not yet written
+    size_t i = 0;
+    while (i < width) {
+        if (used + (Chunk + Block) * RecordBytes > sizeof buffer) {
             ok = ok && file.write(buffer, used);
             used = 0;
         }
-        const size_t end = std::min<size_t>(width, start + Chunk);
-        // The last pixel of the line has no successor: it ends its run.
-        const size_t last = end == width ? end - 1 : end;
         uint8_t* out = buffer + used;
-        unsigned value = valueAt(start);
-        for (size_t i = start; i < last; ++i) {
-            const unsigned next = valueAt(i + 1);
-            const size_t count = i - runStart + 1;
-            out[0] = uint8_t(count);
-            out[1] = uint8_t(value);
-            if constexpr (PixelBytes == 2)
-                out[2] = uint8_t(value >> 8);
-            // Arithmetic rather than conditions, so that the compiler does
-            // not turn them back into branches; only the rare longest run
-            // takes one.
-            size_t ends = value != next;
-            if (__builtin_expect(count == native::LongestRun, 0))
-                ends = 1;
-            out += ends * RecordBytes;
-            runStart += (i + 1 - runStart) & (0 - ends);
-            value = next;
+        const size_t end = std::min<size_t>(width, i + Chunk);
+        // Whole blocks whose last pixel has a successor in the line, while
+        // no run can reach the longest record.
+        for (; i + Block < end && run + Block < native::LongestRun; i += Block) {
+            const unsigned ends = runEnds<PixelBytes>(pixels, i);
+            // The first run to end began `run` pixels before the block.
+            size_t previous = 0 - run - 1;
+            unsigned left = ends | 1u << (Block - 1);
+            for (size_t k = 0; k < Block; ++k) {
+                const auto at = size_t(std::countr_zero(left));
+                put(out + k * RecordBytes, at - previous, pixelAt<PixelBytes>(pixels, i + at));
+                previous = at;
+                left &= left - 1;
+                left |= 1u << (Block - 1); // past the last end: the block's last pixel
+            }
+            out += size_t(Bits.ofByte[ends & 0xFF] + Bits.ofByte[ends >> 8]) * RecordBytes;
+            run = ends ? Block - size_t(std::bit_width(ends)) : run + Block;
         }
-        if (last != end) {
-            out[0] = uint8_t(last - runStart + 1);
-            out[1] = uint8_t(value);
-            if constexpr (PixelBytes == 2)
-                out[2] = uint8_t(value >> 8);
-            out += RecordBytes;
+        // Then one block pixel by pixel, or the rest of the chunk.
+        const size_t stop = std::min(end, i + Block);
+        for (; i < stop; ++i) {
+            ++run;
+            const bool ends = i + 1 == width ||
+                              pixelAt<PixelBytes>(pixels, i) != pixelAt<PixelBytes>(pixels, i + 1);
+            if (ends || run == native::LongestRun) {
+                put(out, run, pixelAt<PixelBytes>(pixels, i));
+                out += RecordBytes;
+                run = 0;
+            }
         }
         used = size_t(out - buffer);
     }

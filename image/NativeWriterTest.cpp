@@ -187,15 +187,18 @@ TEST_F(NativeWriter, RunLengthRecordsMatchTheRuleOnRandomLines)
     // Runs of every length around the longest record, at random places, also
     // across the encoder's blocks of 2048 pixels and at the ends of lines.
     std::mt19937 random(4321);
-    const uint16_t widths[] = {1, 2, 3, 255, 256, 2047, 2048, 2049, 4097, 65535};
-    for (const ColorDepth depth : {Depth8, Depth15}) {
+    // Half the lines are photo-like: mostly runs of one pixel, in long
+    // stretches.
+    const uint16_t widths[] = {1, 2, 3, 8, 9, 16, 17, 255, 256, 2047, 2048, 2049, 4097, 65535};
+    for (const ColorDepth depth : {Depth8, Depth15, Depth8, Depth15}) {
+        const bool photo = random() % 2 == 0;
         const size_t pixelBytes = depth == Depth8 ? 1 : 2;
         for (const uint16_t width : widths) {
             SCOPED_TRACE(std::to_string(width) + " pixels of " + std::to_string(pixelBytes));
             std::string line;
             while (line.size() < width * pixelBytes) {
                 const unsigned lengths[] = {1, 1, 1, 2, 3, 254, 255, 256, 510, 511};
-                const unsigned length = lengths[random() % 10];
+                const unsigned length = photo && random() % 16 != 0 ? 1 : lengths[random() % 10];
                 const auto word = uint16_t(random() % 3 == 0 ? random() % 4 : random());
                 const std::string pixel = depth == Depth8 ? std::string(1, char(word)) : le16(word);
                 for (unsigned i = 0; i < length && line.size() < width * pixelBytes; ++i)

@@ -9,18 +9,6 @@
 
 #include <algorithm>
 
-// NOTE: the packing loop is plain enough for the compiler to vectorise, but
-// only with byte shuffles that the x86-64 baseline lacks; GCC builds it once
-// for each of a few instruction sets and picks one when the program starts.
-// (Not under the sanitizers, whose run time does not meet such functions.)
-#if defined(__GNUC__) && !defined(__clang__) && defined(__x86_64__) &&                             \
-    !defined(__SANITIZE_ADDRESS__)
-#define QUARVIX_VECTOR_LOOP                                                                        \
-    __attribute__((target_clones("avx2", "ssse3", "default"), optimize("O3")))
-#else
-#define QUARVIX_VECTOR_LOOP
-#endif
-
 QUARVIX_VECTOR_LOOP void pack24To15(const uint8_t* __restrict in, uint8_t* __restrict out,
                                     size_t count)
 {
