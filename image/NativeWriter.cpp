@@ -9,6 +9,7 @@
 
 #include <algorithm>
 #include <bit>
+#include <cstring>
 
 #if defined(__SSE2__)
 #include <emmintrin.h>
@@ -84,20 +85,20 @@ bool encodeLine(pc::DosFile& file, const uint8_t* pixels, uint16_t width)
     constexpr size_t RecordBytes = 1 + PixelBytes;
     constexpr size_t Block = Lane<PixelBytes>;
     constexpr size_t Chunk = 2048; // pixels encoded between checks of the buffer
-    uint8_t buffer[(Chunk + Block) * RecordBytes * 2];
+    uint8_t buffer[(Chunk + Block) * RecordBytes * 2 + 4];
     size_t used = 0;
     bool ok = true;
 
+    // A record in one store, the byte after it overwritten by the next one
+    // (the buffer has room beyond the records).
     const auto put = [](uint8_t* out, size_t count, unsigned value) {
-        out[0] = uint8_t(count);
-        out[1] = uint8_t(value);
-        if constexpr (PixelBytes == 2)
-            out[2] = uint8_t(value >> 8);
+        const uint32_t record = uint32_t(uint8_t(count)) | value << 8;
+        std::memcpy(out, &record, sizeof record);
     };
     size_t run = 0; // pixels of the run going on, not yet written
     size_t i = 0;
     while (i < width) {
-        if (used + (Chunk + Block) * RecordBytes > sizeof buffer) {
+        if (used + (Chunk + Block) * RecordBytes + 4 > sizeof buffer) {
             ok = ok && file.write(buffer, used);
             used = 0;
         }
