@@ -39,6 +39,8 @@ inline constexpr SpreadChannelBits ChannelBits{};
 /// the entry nearest the head, and that entry moves to the head. Either way
 /// the answer's node becomes current. The list may be read; only `load` and
 /// the queries change it, as the matcher keeps tables that follow its order.
+/// Asking again for the key of the query just answered gives the same answer
+/// and leaves the list and its current node as they were.
 class PaletteMatcher {
 public:
     /// What happens when memory for the list or the tables cannot be had; it

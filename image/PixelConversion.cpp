@@ -59,28 +59,30 @@ uint8_t Image::nearestIndex15(uint16_t pixel)
 
 void Image::nearestIndices24(const uint8_t* pixels, uint8_t* indices, size_t count)
 {
-    // The cache kept in locals for the line: a run of one colour costs a
-    // comparison a pixel, and the matcher's common answers take no call.
+    // NOTE: only the pixels that begin the line with the cache's colour are
+    // the cache's to answer: it may hold the answer of another matcher.
+    // After the first question this matcher is asked, a pixel equal to the
+    // one before it is simply asked again, which gives the same answer and
+    // leaves the matcher as it was (see PaletteMatcher), without a test per
+    // pixel that the processor cannot foresee.
     ColourCaches& caches = context_.caches;
-    bool has = caches.has24;
-    uint32_t key = uint32_t(caches.key24[0]) | uint32_t(caches.key24[1]) << 8 |
-                   uint32_t(caches.key24[2]) << 16;
-    uint8_t index = caches.index24;
-    for (size_t i = 0; i < count; ++i, pixels += 3) {
-        const uint32_t pixel =
-            uint32_t(pixels[0]) | uint32_t(pixels[1]) << 8 | uint32_t(pixels[2]) << 16;
-        if (pixel != key || !has) {
-            index = matcher_.nearest24(pixels[0], pixels[1], pixels[2]);
-            key = pixel;
-            has = true;
-        }
-        indices[i] = index;
+    size_t i = 0;
+    if (caches.has24) {
+        for (; i < count && pixels[3 * i] == caches.key24[0] &&
+               pixels[3 * i + 1] == caches.key24[1] && pixels[3 * i + 2] == caches.key24[2];
+             ++i)
+            indices[i] = caches.index24;
     }
-    caches.has24 = has;
-    caches.key24[0] = uint8_t(key);
-    caches.key24[1] = uint8_t(key >> 8);
-    caches.key24[2] = uint8_t(key >> 16);
-    caches.index24 = index;
+    if (i == count)
+        return;
+    for (const uint8_t* pixel = pixels + 3 * i; i < count; ++i, pixel += 3)
+        indices[i] = matcher_.nearest24(pixel[0], pixel[1], pixel[2]);
+    const uint8_t* last = pixels + 3 * (count - 1);
+    caches.key24[0] = last[0];
+    caches.key24[1] = last[1];
+    caches.key24[2] = last[2];
+    caches.index24 = indices[count - 1];
+    caches.has24 = true;
 }
 
 void Image::nearestIndices15(const uint8_t* pixels, uint8_t* indices, size_t count)

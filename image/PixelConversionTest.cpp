@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -99,6 +100,37 @@ TEST_F(PixelConversion, CachesAnswerAgainUntilAnotherColourIsLookedUp)
     Image other(context);
     other.createPalette(0);
     EXPECT_EQ(other.nearestIndex24(grey), 9);
+}
+
+TEST_F(PixelConversion, WholeLinesGoThroughTheCacheAsSinglePixelsDo)
+{
+    // A line that begins with the colour cached by another image's matcher
+    // takes the cached index for as long as the colour lasts; only then is
+    // its own matcher asked.
+    paletteFile("A.PAL", {{5, {40, 40, 40}}});
+    paletteFile("B.PAL", {{9, {40, 40, 40}}});
+    ASSERT_TRUE(image.readPalette("A.PAL"));
+    const uint8_t grey[3] = {160, 160, 160};
+    EXPECT_EQ(image.nearestIndex24(grey), 5);
+
+    Image other(context);
+    other.prepareForWriting(1, 6, Depth8, 0, NativeType);
+    ASSERT_TRUE(other.readPalette("B.PAL"));
+    LineBuffer line;
+    line.count = 6;
+    line.pixels = std::make_unique<uint8_t[]>(18);
+    const uint8_t pixels[18] = {160, 160, 160, 160, 160, 160, 0,   0,   0,
+                                0,   0,   0,   160, 160, 160, 160, 160, 160};
+    std::copy(pixels, pixels + 18, line.pixels.get());
+    EXPECT_TRUE(other.convertLine24(line));
+    const uint8_t* out = other.line8().pixels.get();
+    EXPECT_EQ(std::vector<int>(out, out + 6), (std::vector<int>{5, 5, 0, 0, 9, 9}));
+    // Exact answers only: the list keeps palette order, the last answer current.
+    const BlockList& list = other.matcher().list();
+    EXPECT_EQ(list.head()->data[3], 0);
+    EXPECT_EQ(list.currentNode()->data[3], 9);
+    // The next line carries on from the cache: grey, now 9.
+    EXPECT_EQ(image.nearestIndex24(grey), 9);
 }
 
 TEST_F(PixelConversion, TrueColourLinesBecomePaletteIndices)
