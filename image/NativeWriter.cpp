@@ -14,6 +14,9 @@
 #if defined(__SSE2__)
 #include <emmintrin.h>
 #endif
+#if defined(__GNUC__) && defined(__x86_64__)
+#include <tmmintrin.h>
+#endif
 
 namespace {
 
@@ -67,6 +70,83 @@ template <size_t PixelBytes> unsigned runEnds(const uint8_t* pixels, size_t i)
 #endif
 }
 
+#if defined(__GNUC__) && defined(__x86_64__)
+#define QUARVIX_SHUFFLED_RECORDS 1
+
+/// For each set of places where runs end in a block of eight 15-bit pixels
+/// (bit j: pixel j ends its run), the records of those runs as byte
+/// shuffles of the block: `shuffle` picks the value bytes from the pixels (or
+/// 0), `counts` adds each record's count; the first count still lacks the
+/// pixels of its run before the block.
+struct RecordPatterns {
+    struct Pattern {
+        alignas(16) uint8_t shuffle[32] = {};
+        alignas(16) uint8_t counts[32] = {};
+    };
+    Pattern of[256];
+    uint8_t records[256] = {};   ///< runs that end in the block
+    uint8_t afterLast[256] = {}; ///< pixels after the last end
+
+    constexpr RecordPatterns()
+    {
+        for (unsigned ends = 0; ends < 256; ++ends) {
+            Pattern& pattern = of[ends];
+            for (uint8_t& byte : pattern.shuffle)
+                byte = 0x80; // a zero byte
+            unsigned k = 0;
+            int previous = -1;
+            for (int j = 0; j < 8; ++j) {
+                if (!(ends >> j & 1))
+                    continue;
+                pattern.counts[3 * k] = uint8_t(j - previous);
+                pattern.shuffle[3 * k + 1] = uint8_t(2 * j);
+                pattern.shuffle[3 * k + 2] = uint8_t(2 * j + 1);
+                previous = j;
+                ++k;
+            }
+            records[ends] = uint8_t(k);
+            afterLast[ends] = uint8_t(7 - previous);
+        }
+    }
+};
+constexpr RecordPatterns Patterns{};
+
+/// The records of whole blocks of eight 15-bit pixels from `i`, while the
+/// block's last pixel has a successor before `end` and no run can reach the
+/// longest record; up to 32 bytes are written past the records. Returns where
+/// the records end.
+__attribute__((target("ssse3"))) uint8_t* shuffledRecords15(const uint8_t* pixels, size_t& i,
+                                                            size_t end, size_t& run, uint8_t* out)
+{
+    for (; i + 8 < end && run + 8 < native::LongestRun; i += 8) {
+        const __m128i here = _mm_loadu_si128(reinterpret_cast<const __m128i*>(pixels + 2 * i));
+        const __m128i next = _mm_loadu_si128(reinterpret_cast<const __m128i*>(pixels + 2 * i + 2));
+        const unsigned ends = ~unsigned(_mm_movemask_epi8(_mm_packs_epi16(
+                                  _mm_cmpeq_epi16(here, next), _mm_setzero_si128()))) &
+                              0xFF;
+        const RecordPatterns::Pattern& pattern = Patterns.of[ends];
+        const auto* shuffle = reinterpret_cast<const __m128i*>(pattern.shuffle);
+        const auto* counts = reinterpret_cast<const __m128i*>(pattern.counts);
+        _mm_storeu_si128(
+            reinterpret_cast<__m128i*>(out),
+            _mm_or_si128(_mm_shuffle_epi8(here, _mm_load_si128(shuffle)), _mm_load_si128(counts)));
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(out + 16),
+                         _mm_or_si128(_mm_shuffle_epi8(here, _mm_load_si128(shuffle + 1)),
+                                      _mm_load_si128(counts + 1)));
+        out[0] = uint8_t(out[0] + run); // overwritten later when no run ends
+        out += 3 * size_t(Patterns.records[ends]);
+        run = ends ? Patterns.afterLast[ends] : run + 8;
+    }
+    return out;
+}
+
+bool shufflesRecords()
+{
+    static const bool supported = __builtin_cpu_supports("ssse3");
+    return supported;
+}
+#endif
+
 /// Run-length encodes `width` pixels of `PixelBytes` bytes each into records
 /// (count, value) with counts 1 to 255, and writes them in as few writes as
 /// possible: one per line unless a line's records outgrow the buffer. False
@@ -85,7 +165,8 @@ bool encodeLine(pc::DosFile& file, const uint8_t* pixels, uint16_t width)
     constexpr size_t RecordBytes = 1 + PixelBytes;
     constexpr size_t Block = Lane<PixelBytes>;
     constexpr size_t Chunk = 2048; // pixels encoded between checks of the buffer
-    uint8_t buffer[(Chunk + Block) * RecordBytes * 2 + 4];
+    constexpr size_t Slack = 32;   // written past the records
+    uint8_t buffer[(Chunk + Block) * RecordBytes * 2 + Slack];
     size_t used = 0;
     bool ok = true;
 
@@ -98,7 +179,7 @@ bool encodeLine(pc::DosFile& file, const uint8_t* pixels, uint16_t width)
     size_t run = 0; // pixels of the run going on, not yet written
     size_t i = 0;
     while (i < width) {
-        if (used + (Chunk + Block) * RecordBytes + 4 > sizeof buffer) {
+        if (used + (Chunk + Block) * RecordBytes + Slack > sizeof buffer) {
             ok = ok && file.write(buffer, used);
             used = 0;
         }
@@ -106,11 +187,16 @@ bool encodeLine(pc::DosFile& file, const uint8_t* pixels, uint16_t width)
         const size_t end = std::min<size_t>(width, i + Chunk);
         // Whole blocks whose last pixel has a successor in the line, while
         // no run can reach the longest record.
+#if defined(QUARVIX_SHUFFLED_RECORDS)
+        if (PixelBytes == 2 && shufflesRecords())
+            out = shuffledRecords15(pixels, i, end, run, out);
+#endif
         for (; i + Block < end && run + Block < native::LongestRun; i += Block) {
             const unsigned ends = runEnds<PixelBytes>(pixels, i);
             // The first run to end began `run` pixels before the block.
             size_t previous = 0 - run - 1;
             unsigned left = ends | 1u << (Block - 1);
+#pragma GCC unroll 16
             for (size_t k = 0; k < Block; ++k) {
                 const auto at = size_t(std::countr_zero(left));
                 put(out + k * RecordBytes, at - previous, pixelAt<PixelBytes>(pixels, i + at));
