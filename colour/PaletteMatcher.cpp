@@ -206,6 +206,40 @@ uint8_t PaletteMatcher::nearestSlowly(uint32_t place, uint32_t key, uint32_t ans
     return uint8_t(index);
 }
 
+void PaletteMatcher::nearestLine24(const uint8_t* __restrict pixels, uint8_t* __restrict indices,
+                                   size_t count)
+{
+    // NOTE: the same steps as `nearest`, with the matcher's state in locals:
+    // stores of bytes into `indices` could otherwise change it, as far as the
+    // compiler knows, and it would be read again for every pixel.
+    const uint16_t* byKey = byKey_;
+    uint64_t* moved = moved_.get();
+    uint64_t moves = moves_;
+    int32_t current = current_;
+    for (size_t i = 0; i < count; ++i, pixels += 3) {
+        const uint32_t green = pixels[0] >> 2, red = pixels[1] >> 2, blue = pixels[2] >> 2;
+        const uint32_t place = ChannelBits.spread[green] << 2 | ChannelBits.spread[red] << 1 |
+                               ChannelBits.spread[blue];
+        const uint32_t answer = byKey ? byKey[place] : 0;
+        const uint32_t index = answer & AnswerValue;
+        if ((answer >> AnswerKindShift) == AnswerSingle) {
+            moved[index] = ++moves;
+            current = int32_t(index);
+            indices[i] = uint8_t(index);
+        } else if ((answer >> AnswerKindShift) == AnswerExact) {
+            current = int32_t(index);
+            indices[i] = uint8_t(index);
+        } else {
+            moves_ = moves;
+            indices[i] = nearestSlowly(place, green << 12 | red << 6 | blue, answer);
+            moves = moves_;
+            current = current_;
+        }
+    }
+    moves_ = moves;
+    current_ = current;
+}
+
 void PaletteMatcher::bringListUpToDate() const
 {
     // The entries moved since the list was last brought up to date, in the

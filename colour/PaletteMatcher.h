@@ -5,6 +5,7 @@
 
 #include "colour/BlockList.h"
 
+#include <cstddef>
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -63,6 +64,9 @@ public:
         return nearest(uint32_t((colour >> 5) & 31) * 2, uint32_t((colour >> 10) & 31) * 2,
                        uint32_t(colour & 31) * 2);
     }
+    /// `nearest24` of each of `count` 24-bit pixels (green, red, blue), in
+    /// order, into `indices`.
+    void nearestLine24(const uint8_t* pixels, uint8_t* indices, size_t count);
     uint16_t colorCount() const { return colorCount_; }
     /// The entries, head first, for reading.
     const BlockList& list() const

@@ -301,6 +301,48 @@ TEST(PaletteMatcher, AnswersAndOrdersAsAWalkOfTheListOnRandomPalettes)
     }
 }
 
+TEST(PaletteMatcher, WholeLinesAnswerAndOrderAsAWalkOfTheList)
+{
+    // Lines of photo-like pixels (neighbours near each other, some repeated)
+    // and of random ones, the list compared at the end of each line.
+    std::mt19937 random(3456);
+    const std::vector<uint8_t> palettes[] = {colourCube(), greyRamp(),
+                                             randomPalette(random, 256, false)};
+    for (const std::vector<uint8_t>& colours : palettes) {
+        PaletteMatcher matcher;
+        ReferenceMatcher reference;
+        const auto count = uint16_t(colours.size() / 3);
+        matcher.load(colours.data(), count);
+        reference.load(colours.data(), count);
+        for (int line = 0; line < 60; ++line) {
+            const size_t width = random() % 300;
+            std::vector<uint8_t> pixels(3 * width);
+            std::array<int, 3> colour = {int(random() % 256), int(random() % 256),
+                                         int(random() % 256)};
+            for (size_t i = 0; i < width; ++i) {
+                for (int channel = 0; channel < 3; ++channel) {
+                    if (line % 4 == 3)
+                        colour[channel] = int(random() % 256);
+                    else if (random() % 3 != 0)
+                        colour[channel] =
+                            std::clamp(colour[channel] + int(random() % 9) - 4, 0, 255);
+                    pixels[3 * i + channel] = uint8_t(colour[channel]);
+                }
+            }
+            std::vector<uint8_t> answers(width);
+            matcher.nearestLine24(pixels.data(), answers.data(), width);
+            for (size_t i = 0; i < width; ++i) {
+                ASSERT_EQ(answers[i],
+                          reference.nearest24(pixels[3 * i], pixels[3 * i + 1], pixels[3 * i + 2]))
+                    << "line " << line << ", pixel " << i;
+            }
+            ASSERT_EQ(order(matcher.list()), order(reference)) << "line " << line;
+            ASSERT_EQ(matcher.list().currentNode() ? indexOf(matcher.list().currentNode()) : -1,
+                      reference.currentNode() ? indexOf(reference.currentNode()) : -1);
+        }
+    }
+}
+
 TEST(PaletteMatcher, AnswersAndOrdersAsAWalkOfTheListOverRunsOfPictures)
 {
     // Each picture of a run loads its own new matcher, and the answers found

@@ -75,8 +75,7 @@ void Image::nearestIndices24(const uint8_t* pixels, uint8_t* indices, size_t cou
     }
     if (i == count)
         return;
-    for (const uint8_t* pixel = pixels + 3 * i; i < count; ++i, pixel += 3)
-        indices[i] = matcher_.nearest24(pixel[0], pixel[1], pixel[2]);
+    matcher_.nearestLine24(pixels + 3 * i, indices + i, count - i);
     const uint8_t* last = pixels + 3 * (count - 1);
     caches.key24[0] = last[0];
     caches.key24[1] = last[1];
