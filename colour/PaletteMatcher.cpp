@@ -216,25 +216,43 @@ void PaletteMatcher::nearestLine24(const uint8_t* __restrict pixels, uint8_t* __
     uint64_t* moved = moved_.get();
     uint64_t moves = moves_;
     int32_t current = current_;
+    // A scan may grow the groups of ties: they are looked up again after one.
+    const uint16_t* ties = answers_ ? answers_->ties.get() : nullptr;
+    const uint32_t* groups = answers_ ? answers_->groups.get() : nullptr;
     for (size_t i = 0; i < count; ++i, pixels += 3) {
         const uint32_t green = pixels[0] >> 2, red = pixels[1] >> 2, blue = pixels[2] >> 2;
         const uint32_t place = ChannelBits.spread[green] << 2 | ChannelBits.spread[red] << 1 |
                                ChannelBits.spread[blue];
         const uint32_t answer = byKey ? byKey[place] : 0;
-        const uint32_t index = answer & AnswerValue;
-        if ((answer >> AnswerKindShift) == AnswerSingle) {
-            moved[index] = ++moves;
+        uint32_t index = answer & AnswerValue;
+        const uint32_t kind = answer >> AnswerKindShift;
+        if (kind == AnswerExact) {
             current = int32_t(index);
             indices[i] = uint8_t(index);
-        } else if ((answer >> AnswerKindShift) == AnswerExact) {
-            current = int32_t(index);
-            indices[i] = uint8_t(index);
-        } else {
+            continue;
+        }
+        if (kind == AnswerTied) {
+            // The entry nearest the head: the latest moved, else the lowest index.
+            const uint16_t* group = ties + groups[index];
+            index = group[1];
+            uint64_t latest = moved[index];
+            for (uint32_t k = 2; k <= group[0]; ++k) {
+                const uint64_t when = moved[group[k]];
+                index = when > latest ? group[k] : index;
+                latest = std::max(when, latest);
+            }
+        } else if (kind != AnswerSingle) {
             moves_ = moves;
             indices[i] = nearestSlowly(place, green << 12 | red << 6 | blue, answer);
             moves = moves_;
             current = current_;
+            ties = answers_ ? answers_->ties.get() : nullptr;
+            groups = answers_ ? answers_->groups.get() : nullptr;
+            continue;
         }
+        moved[index] = ++moves;
+        current = int32_t(index);
+        indices[i] = uint8_t(index);
     }
     moves_ = moves;
     current_ = current;
