@@ -305,9 +305,12 @@ uint8_t measureInBytes(const uint8_t* greens, const uint8_t* reds, const uint8_t
         _mm_storeu_si128(reinterpret_cast<__m128i*>(distances + block), measured);
         nearest = _mm_min_epu8(nearest, measured);
     }
-    uint8_t columns[ScanBlock];
-    _mm_storeu_si128(reinterpret_cast<__m128i*>(columns), nearest);
-    return *std::min_element(std::begin(columns), std::end(columns));
+    // The smallest of the 16 columns, halving them four times.
+    nearest = _mm_min_epu8(nearest, _mm_srli_si128(nearest, 8));
+    nearest = _mm_min_epu8(nearest, _mm_srli_si128(nearest, 4));
+    nearest = _mm_min_epu8(nearest, _mm_srli_si128(nearest, 2));
+    nearest = _mm_min_epu8(nearest, _mm_srli_si128(nearest, 1));
+    return uint8_t(_mm_cvtsi128_si32(nearest));
 #else
     uint8_t best = 255;
     for (uint32_t i = 0; i < count; ++i) {
