@@ -73,12 +73,12 @@ template <size_t PixelBytes> unsigned runEnds(const uint8_t* pixels, size_t i)
 #if defined(__GNUC__) && defined(__x86_64__)
 #define QUARVIX_SHUFFLED_RECORDS 1
 
-/// For each set of places where runs end in a block of eight 15-bit pixels
-/// (bit j: pixel j ends its run), the records of those runs as byte
-/// shuffles of the block: `shuffle` picks the value bytes from the pixels (or
-/// 0), `counts` adds each record's count; the first count still lacks the
-/// pixels of its run before the block.
-struct RecordPatterns {
+/// For each set of places where runs end in a block of eight pixels of
+/// `PixelBytes` bytes (bit j: pixel j ends its run), the records of those
+/// runs as byte shuffles of the block: `shuffle` picks the value bytes from
+/// the pixels (or 0), `counts` adds each record's count; the first count
+/// still lacks the pixels of its run before the block.
+template <size_t PixelBytes> struct RecordPatterns {
     struct Pattern {
         alignas(16) uint8_t shuffle[32] = {};
         alignas(16) uint8_t counts[32] = {};
@@ -89,6 +89,7 @@ struct RecordPatterns {
 
     constexpr RecordPatterns()
     {
+        constexpr size_t RecordBytes = 1 + PixelBytes;
         for (unsigned ends = 0; ends < 256; ++ends) {
             Pattern& pattern = of[ends];
             for (uint8_t& byte : pattern.shuffle)
@@ -98,9 +99,9 @@ struct RecordPatterns {
             for (int j = 0; j < 8; ++j) {
                 if (!(ends >> j & 1))
                     continue;
-                pattern.counts[3 * k] = uint8_t(j - previous);
-                pattern.shuffle[3 * k + 1] = uint8_t(2 * j);
-                pattern.shuffle[3 * k + 2] = uint8_t(2 * j + 1);
+                pattern.counts[RecordBytes * k] = uint8_t(j - previous);
+                for (size_t byte = 0; byte < PixelBytes; ++byte)
+                    pattern.shuffle[RecordBytes * k + 1 + byte] = uint8_t(PixelBytes * j + byte);
                 previous = j;
                 ++k;
             }
@@ -109,33 +110,47 @@ struct RecordPatterns {
         }
     }
 };
-constexpr RecordPatterns Patterns{};
+template <size_t PixelBytes> constexpr RecordPatterns<PixelBytes> Patterns{};
 
-/// The records of whole blocks of eight 15-bit pixels from `i`, while the
-/// block's last pixel has a successor before `end` and no run can reach the
-/// longest record; up to 32 bytes are written past the records. Returns where
-/// the records end.
-__attribute__((target("ssse3"))) uint8_t* shuffledRecords15(const uint8_t* pixels, size_t& i,
-                                                            size_t end, size_t& run, uint8_t* out)
+/// The records of whole blocks of eight pixels from `i`, while the block's
+/// last pixel has a successor before `end` and no run can reach the longest
+/// record; up to 32 bytes are written past the records. Returns where the
+/// records end.
+template <size_t PixelBytes>
+__attribute__((target("ssse3"))) uint8_t* shuffledRecords(const uint8_t* pixels, size_t& i,
+                                                          size_t end, size_t& run, uint8_t* out)
 {
+    constexpr size_t RecordBytes = 1 + PixelBytes;
+    const RecordPatterns<PixelBytes>& patterns = Patterns<PixelBytes>;
     for (; i + 8 < end && run + 8 < native::LongestRun; i += 8) {
-        const __m128i here = _mm_loadu_si128(reinterpret_cast<const __m128i*>(pixels + 2 * i));
-        const __m128i next = _mm_loadu_si128(reinterpret_cast<const __m128i*>(pixels + 2 * i + 2));
-        const unsigned ends = ~unsigned(_mm_movemask_epi8(_mm_packs_epi16(
-                                  _mm_cmpeq_epi16(here, next), _mm_setzero_si128()))) &
-                              0xFF;
-        const RecordPatterns::Pattern& pattern = Patterns.of[ends];
+        const auto* at = pixels + PixelBytes * i;
+        __m128i here, next;
+        unsigned ends = 0;
+        if constexpr (PixelBytes == 1) {
+            here = _mm_loadl_epi64(reinterpret_cast<const __m128i*>(at));
+            next = _mm_loadl_epi64(reinterpret_cast<const __m128i*>(at + 1));
+            ends = ~unsigned(_mm_movemask_epi8(_mm_cmpeq_epi8(here, next))) & 0xFF;
+        } else {
+            here = _mm_loadu_si128(reinterpret_cast<const __m128i*>(at));
+            next = _mm_loadu_si128(reinterpret_cast<const __m128i*>(at + 2));
+            ends = ~unsigned(_mm_movemask_epi8(
+                       _mm_packs_epi16(_mm_cmpeq_epi16(here, next), _mm_setzero_si128()))) &
+                   0xFF;
+        }
+        const auto& pattern = patterns.of[ends];
         const auto* shuffle = reinterpret_cast<const __m128i*>(pattern.shuffle);
         const auto* counts = reinterpret_cast<const __m128i*>(pattern.counts);
         _mm_storeu_si128(
             reinterpret_cast<__m128i*>(out),
             _mm_or_si128(_mm_shuffle_epi8(here, _mm_load_si128(shuffle)), _mm_load_si128(counts)));
-        _mm_storeu_si128(reinterpret_cast<__m128i*>(out + 16),
-                         _mm_or_si128(_mm_shuffle_epi8(here, _mm_load_si128(shuffle + 1)),
-                                      _mm_load_si128(counts + 1)));
+        if constexpr (PixelBytes == 2) {
+            _mm_storeu_si128(reinterpret_cast<__m128i*>(out + 16),
+                             _mm_or_si128(_mm_shuffle_epi8(here, _mm_load_si128(shuffle + 1)),
+                                          _mm_load_si128(counts + 1)));
+        }
         out[0] = uint8_t(out[0] + run); // overwritten later when no run ends
-        out += 3 * size_t(Patterns.records[ends]);
-        run = ends ? Patterns.afterLast[ends] : run + 8;
+        out += RecordBytes * size_t(patterns.records[ends]);
+        run = ends ? patterns.afterLast[ends] : run + 8;
     }
     return out;
 }
@@ -188,8 +203,8 @@ bool encodeLine(pc::DosFile& file, const uint8_t* pixels, uint16_t width)
         // Whole blocks whose last pixel has a successor in the line, while
         // no run can reach the longest record.
 #if defined(QUARVIX_SHUFFLED_RECORDS)
-        if (PixelBytes == 2 && shufflesRecords())
-            out = shuffledRecords15(pixels, i, end, run, out);
+        if (shufflesRecords())
+            out = shuffledRecords<PixelBytes>(pixels, i, end, run, out);
 #endif
         for (; i + Block < end && run + Block < native::LongestRun; i += Block) {
             const unsigned ends = runEnds<PixelBytes>(pixels, i);
