@@ -1,6 +1,6 @@
 // app/main.cpp
 // Quarvix on the host: builds the emulated PC, shows it, runs the program.
-#include "BuildStamp.h"
+#include "base/BuildStamp.h"
 #include "base/Fatal.h"
 #include "driver/Options.h"
 #include "driver/Program.h"

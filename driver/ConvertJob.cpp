@@ -152,7 +152,7 @@ void convertFile(Run& run, const std::string& sourcePath, const std::string& out
     Image source(run.images);
     Image destination(run.images);
 
-    source.setFileName(sourcePath);
+    (void)source.setFileName(sourcePath);
     if (!source.open(OpenMode::Reading))
         run.reporter.raise(1, nullptr, 0, "Could not open input file!\n");
     source.identify();
@@ -174,10 +174,10 @@ void convertFile(Run& run, const std::string& sourcePath, const std::string& out
     TemporaryOutput temporary(run.pc.dos);
     if (!writableInPlace(run.pc.dos, outputPath) || !temporary.create(outputPath))
         run.reporter.raise(1, nullptr, 0, "Could not open destination file!\n");
-    destination.setFileName(temporary.dosPath());
+    (void)destination.setFileName(temporary.dosPath());
     if (!destination.open(OpenMode::Writing))
         run.reporter.raise(1, nullptr, 0, "Could not open destination file!\n");
-    destination.setFileName(outputPath); // the box shows the destination's own name
+    (void)destination.setFileName(outputPath); // the box shows the destination's own name
     const std::string destinationPath = destination.path();
     destination.writeHeader(options);
 
@@ -208,8 +208,8 @@ void convertFile(Run& run, const std::string& sourcePath, const std::string& out
     if (!written || (!keepEarlier && !temporary.replace(destinationPath)))
         run.reporter.raise(1, nullptr, 0, "Could not write destination file!\n");
 
-    destination.setFileName(outputPath);
-    source.setFileName(sourcePath);
+    (void)destination.setFileName(outputPath);
+    (void)source.setFileName(sourcePath);
     totals.sourceSize += source.fileSize();
     totals.convertedSize += destination.fileSize();
 }

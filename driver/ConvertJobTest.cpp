@@ -68,7 +68,7 @@ protected:
     std::vector<std::string> readLines(const std::string& name, ColorDepth* depth = nullptr)
     {
         Image image(context);
-        image.setFileName(name);
+        (void)image.setFileName(name);
         EXPECT_TRUE(image.open(OpenMode::Reading)) << name;
         image.identify();
         if (depth)
@@ -185,7 +185,7 @@ TEST_F(ConvertJob, EveryOptionCombinationGivesOutputsThatReadBackAsTheirSources)
             for (auto [image, file, lines] :
                  {std::tuple{&in, output, &outLines},
                   std::tuple{&from, std::string(source), &sourceLines}}) {
-                image->setFileName(file);
+                (void)image->setFileName(file);
                 ASSERT_TRUE(image->open(OpenMode::Reading));
                 image->identify();
                 const size_t size = image == &from ? 3 : image->depth() == Depth8 ? 1 : 2;

@@ -228,7 +228,7 @@ TEST_F(ViewJob, ChimeSweepsUpThreeTimes)
     EXPECT_EQ(run({"A.TGA"}), 0);
     using Event = pc::SpeakerEvent;
     std::vector<Event> expected{{Event::Kind::Silence, 0}};
-    for (uint16_t start : {1000, 1250, 1500}) {
+    for (const uint16_t start : {uint16_t(1000), uint16_t(1250), uint16_t(1500)}) {
         for (int step = 0; step < 7; ++step) {
             expected.push_back({Event::Kind::Tone, uint16_t(start + 75 * step)});
             expected.push_back({Event::Kind::Delay, 30});

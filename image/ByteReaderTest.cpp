@@ -58,7 +58,7 @@ TEST(ByteReader, SizesThatDoNotFitAreRefused)
 /// A file in memory that counts the reads and seeks it is asked for.
 class CountingFile final : public pc::DosFile {
 public:
-    explicit CountingFile(std::string bytes) : bytes(std::move(bytes)) {}
+    explicit CountingFile(std::string content) : bytes(std::move(content)) {}
 
     size_t read(void* into, size_t count) override
     {

@@ -41,7 +41,7 @@ public:
     // --- naming, opening, closing (Image.cpp) ---
     /// Stores the upper-cased name and the directory entry's time, date and
     /// size (0 when there is none). Returns 0, or 201 when no name is given.
-    uint8_t setFileName(std::string_view name);
+    [[nodiscard]] uint8_t setFileName(std::string_view name);
     /// Opens `path` for reading (1) or writing (2); true when open.
     [[nodiscard]] bool open(OpenMode mode);
     bool isDisplayable() const;
@@ -61,7 +61,7 @@ public:
     // --- line readers (LineReaders.cpp) ---
     /// Delivers the next line into the buffer of the image's depth; false when
     /// there are no more lines (or a key was pressed).
-    bool readLine();
+    [[nodiscard]] bool readLine();
     /// True when the last readLine() ended the picture because a key was
     /// waiting (it took the key).
     bool endedByKey() const { return endedByKey_; }
@@ -79,7 +79,7 @@ public:
     // --- palettes (Palettes.cpp) ---
     /// From the named palette file, or with an empty name from the image's own
     /// file at its position; false when the named file cannot be opened.
-    bool readPalette(std::string_view name);
+    [[nodiscard]] bool readPalette(std::string_view name);
     void createPalette(uint8_t number);
     void writePalette();
     void mapPalette();
@@ -89,7 +89,7 @@ public:
     void prepareForWriting(uint16_t height, uint16_t width, ColorDepth depth, uint8_t compression,
                            uint8_t type);
     void writeHeader(const Options& options);
-    bool writeNativeLine();
+    [[nodiscard]] bool writeNativeLine();
 
     // --- read access ---
     uint16_t height() const { return height_; }

@@ -53,7 +53,7 @@ protected:
     Image& open(const std::string& name, const std::string& bytes)
     {
         dir.write(name, bytes);
-        image.setFileName(name);
+        (void)image.setFileName(name);
         EXPECT_TRUE(image.open(OpenMode::Reading));
         image.identify();
         return image;
@@ -103,8 +103,9 @@ TEST_F(LineReaders, TargaOfEveryDepthAndOriginDeliversTheTopLineFirst)
         {{0x10, 0x20, 0x30}, {0x48, 0x50, 0x58}, {0xF8, 0x00, 0x08}},
         {{0x88, 0x90, 0x98}, {0xA0, 0xA8, 0xB0}, {0x00, 0xF8, 0xE0}},
     };
-    for (uint8_t bits : {16, 24, 32}) {
-        for (uint8_t descriptor : {0x00, 0x20, 0x10, 0x30, 0x08}) {
+    for (const uint8_t bits : std::initializer_list<uint8_t>{16, 24, 32}) {
+        for (const uint8_t descriptor :
+             std::initializer_list<uint8_t>{0x00, 0x20, 0x10, 0x30, 0x08}) {
             SCOPED_TRACE("bits " + std::to_string(bits) + " descriptor " +
                          std::to_string(descriptor));
             open("PIC.TGA", targaFile(picture, bits, descriptor));

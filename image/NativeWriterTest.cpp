@@ -29,7 +29,7 @@ protected:
     {
         Image out(context);
         out.prepareForWriting(uint16_t(lines.size()), width, depth, compression, NativeType);
-        out.setFileName("OUT.ORX");
+        (void)out.setFileName("OUT.ORX");
         EXPECT_TRUE(out.open(OpenMode::Writing));
         out.writeHeader(options);
         LineBuffer& line = depth == Depth8 ? out.line8() : out.line15();
@@ -45,7 +45,7 @@ protected:
     std::vector<std::string> readBack(size_t pixelBytes)
     {
         Image in(context);
-        in.setFileName("OUT.ORX");
+        (void)in.setFileName("OUT.ORX");
         EXPECT_TRUE(in.open(OpenMode::Reading));
         EXPECT_EQ(in.identify(), NativeType);
         std::vector<std::string> lines;
@@ -146,7 +146,7 @@ TEST_F(NativeWriter, EveryEncodingReadsBackAsWritten)
         lines8.push_back(line8);
         lines15.push_back(line15);
     }
-    for (uint8_t compression : {0, 1}) {
+    for (const uint8_t compression : std::initializer_list<uint8_t>{0, 1}) {
         SCOPED_TRACE("compression " + std::to_string(compression));
         write(700, Depth8, compression, lines8);
         EXPECT_EQ(readBack(1), lines8);

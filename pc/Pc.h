@@ -167,23 +167,23 @@ public:
     /// asked at the end of the file (then atEnd()) or on an error (failed()).
     virtual size_t read(void* into, size_t count) = 0;
     /// Writes `count` bytes; false when not all of them could be written.
-    virtual bool write(const void* from, size_t count) = 0;
+    [[nodiscard]] virtual bool write(const void* from, size_t count) = 0;
     /// Moves to `position` bytes from the start and clears atEnd(); false
     /// when the handle cannot go there (a negative position).
-    virtual bool seek(int64_t position) = 0;
+    [[nodiscard]] virtual bool seek(int64_t position) = 0;
     /// Where the handle stands, in bytes from the start.
     virtual int64_t tell() const = 0;
     /// The file's size in bytes, data still buffered included.
     virtual int64_t size() = 0;
     /// True when a read has met the end of the file since the last seek.
-    virtual bool atEnd() const = 0;
+    [[nodiscard]] virtual bool atEnd() const = 0;
     /// True when a read or a write has failed.
-    virtual bool failed() const = 0;
+    [[nodiscard]] virtual bool failed() const = 0;
     /// Hands buffered data to the file; false when it cannot be written.
-    virtual bool flush() = 0;
+    [[nodiscard]] virtual bool flush() = 0;
     /// Writes out what is buffered and closes the handle; false when data
     /// was lost. Later calls fail.
-    virtual bool close() = 0;
+    [[nodiscard]] virtual bool close() = 0;
 
     /// One byte, or -1 at the end of the file or on an error.
     int readByte()
@@ -220,42 +220,46 @@ public:
     virtual ~DosDirectory() = default;
     /// Functions 4Eh and 4Fh. With attribute 0 only regular, visible files
     /// match. False when there is no (further) match.
-    virtual bool findFirst(std::string_view fileSpec, uint8_t attributes, DosSearch& search) = 0;
-    virtual bool findNext(DosSearch& search) = 0;
+    [[nodiscard]] virtual bool findFirst(std::string_view fileSpec, uint8_t attributes,
+                                         DosSearch& search) = 0;
+    [[nodiscard]] virtual bool findNext(DosSearch& search) = 0;
     /// Functions 3Dh and 3Ch: opens a regular file (or a device); null when it
     /// cannot be opened. A FIFO or a directory is never opened.
-    virtual DosFileHandle openFile(std::string_view dosPath, OpenMode mode) = 0;
+    [[nodiscard]] virtual DosFileHandle openFile(std::string_view dosPath, OpenMode mode) = 0;
     /// Function 5Bh: creates a new, empty file for writing with the
     /// permissions `mode` leaves under the process's file-creation mask; null
     /// when anything of that name exists already or it cannot be made.
-    virtual DosFileHandle createNew(std::string_view dosPath, uint32_t mode = 0666) = 0;
+    [[nodiscard]] virtual DosFileHandle createNew(std::string_view dosPath,
+                                                  uint32_t mode = 0666) = 0;
     /// Function 5Ah: creates a new, empty file for writing in `directory` (a
     /// DOS path ending in a separator or a drive colon, or empty for the
     /// current directory) under a hidden name that no other file has, and
     /// gives its DOS path in `dosPath`; null when none can be made.
-    virtual DosFileHandle createTemporary(std::string_view directory, std::string& dosPath) = 0;
+    [[nodiscard]] virtual DosFileHandle createTemporary(std::string_view directory,
+                                                        std::string& dosPath) = 0;
     /// Function 56h, replacing: gives the file `from` names the name `to`,
     /// in place of any file `to` names already. False when it cannot.
-    virtual bool rename(std::string_view from, std::string_view to) = 0;
+    [[nodiscard]] virtual bool rename(std::string_view from, std::string_view to) = 0;
     /// Function 41h: removes a file; false when it cannot.
-    virtual bool remove(std::string_view dosPath) = 0;
+    [[nodiscard]] virtual bool remove(std::string_view dosPath) = 0;
     /// Function 4300h: the facts of an existing entry; false when nothing of
     /// that name exists.
-    virtual bool fileStatus(std::string_view dosPath, FileStatus& status) = 0;
+    [[nodiscard]] virtual bool fileStatus(std::string_view dosPath, FileStatus& status) = 0;
     /// Function 4301h: sets the hidden, system and archive attributes of a
     /// file where the file system can keep them; false when it cannot.
-    virtual bool setAttributes(std::string_view dosPath, uint8_t attributes) = 0;
+    [[nodiscard]] virtual bool setAttributes(std::string_view dosPath, uint8_t attributes) = 0;
     /// Gives an existing file exactly the permission bits `mode` (07777);
     /// false when it cannot.
-    virtual bool setMode(std::string_view dosPath, uint32_t mode) = 0;
+    [[nodiscard]] virtual bool setMode(std::string_view dosPath, uint32_t mode) = 0;
     /// True when two paths name one and the same existing file.
-    virtual bool sameFile(std::string_view first, std::string_view second) = 0;
+    [[nodiscard]] virtual bool sameFile(std::string_view first, std::string_view second) = 0;
 
     /// A temporary file (as createTemporary makes it, in the directory of
     /// `dosPath`) that is to take the place of the file `dosPath` names: when
     /// that file exists, the new one has its permission bits and, where the
     /// file system lets the program give them, its owner and group.
-    virtual DosFileHandle createReplacement(std::string_view dosPath, std::string& temporaryPath)
+    [[nodiscard]] virtual DosFileHandle createReplacement(std::string_view dosPath,
+                                                          std::string& temporaryPath)
     {
         DosFileHandle file = createTemporary(directoryOf(dosPath), temporaryPath);
         FileStatus old;
@@ -266,7 +270,7 @@ public:
     /// Puts the file `temporary` in the place of the file `dosPath` names.
     /// Where `dosPath` is a symbolic link, the file it leads to is replaced
     /// and the link stays. False when it cannot.
-    virtual bool replace(std::string_view temporary, std::string_view dosPath)
+    [[nodiscard]] virtual bool replace(std::string_view temporary, std::string_view dosPath)
     {
         return rename(temporary, dosPath);
     }

@@ -81,7 +81,7 @@ TEST(ProgramFolders, TheLayerRuleCatchesAnUpwardInclude)
         {"image", "#include \"colour/PaletteMatcher.h\"", ""},
         {"video", "#include \"image/Image.h\"", ""},
         {"app", "#include \"host/Frontend.h\"", ""},
-        {"text", "#include \"BuildStamp.h\"", ""},
+        {"text", "#include \"gtest/gtest.h\"", ""},
         {"text", "#include <string>", ""},
     };
     for (const Case& c : cases) {

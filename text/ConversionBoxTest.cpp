@@ -87,7 +87,7 @@ TEST(ConversionBox, DrawnInGreyWithItsCellsAfterTheLabels)
 // Whatever the scrolling, each recorded cell still lies just after its label.
 TEST(ConversionBox, CellsFollowTheirLabelsWhenTheScreenScrolls)
 {
-    for (uint8_t start : {24, 22, 19, 14}) {
+    for (const uint8_t start : std::initializer_list<uint8_t>{24, 22, 19, 14}) {
         SCOPED_TRACE("start row " + std::to_string(start));
         Rig rig(start);
         ConversionCells cells;

@@ -14,7 +14,7 @@
 namespace {
 
 /// Counts the reporter's request to leave graphics.
-class GraphicsProbe : public GraphicsOwner {
+class GraphicsProbe final : public GraphicsOwner {
 public:
     void leaveGraphics() override { ++calls; }
     int calls = 0;

@@ -3,7 +3,7 @@
 // writes in fixed attributes.
 #include "text/Screens.h"
 
-#include "BuildStamp.h"
+#include "base/BuildStamp.h"
 #include "base/Format.h"
 
 #include <cstdio>

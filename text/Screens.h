@@ -7,9 +7,6 @@
 #include <cstdint>
 #include <string_view>
 
-/// The program's version as the banner shows it.
-inline constexpr char VersionText[] = "4.00";
-
 /// The start-up banner from the hardware cursor on: a 77-column box with the
 /// product name between two colour ramps, then the build date and time on a
 /// line centred for 56 columns. Leaves the centring width at 56.

@@ -2,7 +2,7 @@
 // The banner, the usage text and the list screens, cell by cell.
 #include "text/Screens.h"
 
-#include "BuildStamp.h"
+#include "base/BuildStamp.h"
 #include "tests/support/ConsoleRig.h"
 #include "tests/support/ScreenRows.h"
 

@@ -21,7 +21,7 @@ int fuzz_targets::readers(const uint8_t* data, size_t size)
         ColourCaches caches;
         ImageContext context{pc, reporter, caches};
         Image image(context);
-        image.setFileName("INPUT.BIN");
+        (void)image.setFileName("INPUT.BIN");
         if (!image.open(OpenMode::Reading))
             return;
         image.identify();
