@@ -216,7 +216,7 @@ void convertFile(Run& run, const std::string& sourcePath, const std::string& out
 
 } // namespace
 
-void convertAll(Run& run, const FileTable& table, TextConsole& console, Options options)
+void convertAll(Run& run, const FileTable& table, TextConsole& console, const Options& options)
 {
     Totals totals;
     ConversionCells cells;

@@ -8,8 +8,8 @@
 #include "text/TextConsole.h"
 
 /// /INFO and /4DOS: identify and list every file.
-void listAll(Run& run, const FileTable& table, TextConsole& console, Options options);
+void listAll(Run& run, const FileTable& table, TextConsole& console, const Options& options);
 /// /CONV: write every displayable, non-native file as an ORX file beside it.
-void convertAll(Run& run, const FileTable& table, TextConsole& console, Options options);
+void convertAll(Run& run, const FileTable& table, TextConsole& console, const Options& options);
 /// The default job: show every displayable file in the /MODE graphics mode.
-void viewAll(Run& run, const FileTable& table, TextConsole& console, Options options);
+void viewAll(Run& run, const FileTable& table, TextConsole& console, const Options& options);

@@ -63,7 +63,7 @@ void writeDescription(Image& image)
 
 } // namespace
 
-void listAll(Run& run, const FileTable& table, TextConsole& console, Options options)
+void listAll(Run& run, const FileTable& table, TextConsole& console, const Options& options)
 {
     Image image(run.images);
     showListHeader(console);

@@ -10,8 +10,8 @@
 
 struct Run {
     explicit Run(pc::Pc& machine)
-        : pc(machine), reporter(machine.process), video(machine, reporter),
-          images{machine, reporter, caches}
+        : pc(machine), reporter(machine.process),
+          video(machine, reporter), images{machine, reporter, caches}
     {
         reporter.attachGraphics(&video);
     }

@@ -223,7 +223,7 @@ uint8_t viewFile(Run& run, const std::string& path, TextConsole& console, const 
 
 } // namespace
 
-void viewAll(Run& run, const FileTable& table, TextConsole& console, Options options)
+void viewAll(Run& run, const FileTable& table, TextConsole& console, const Options& options)
 {
     Video& video = run.video;
     if (!video.selectMode(options.mode))

@@ -77,6 +77,9 @@ bool chafaLoaded()
 
 // One forwarding definition: `load` false for the functions that only tidy
 // up, which must not load a library that nothing used.
+// `params` and `args` are parameter and argument lists, which take no
+// parentheses of their own.
+// NOLINTBEGIN(bugprone-macro-parentheses)
 #define QUARVIX_FORWARD(library, load, fallback, result, name, params, args)                       \
     extern "C" result name params                                                                  \
     {                                                                                              \
@@ -88,6 +91,7 @@ bool chafaLoaded()
             return fallback;                                                                       \
         return function args;                                                                      \
     }
+// NOLINTEND(bugprone-macro-parentheses)
 
 #define QUARVIX_SDL(fallback, result, name, params, args)                                          \
     QUARVIX_FORWARD(sdl, true, fallback, result, name, params, args)

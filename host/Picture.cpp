@@ -92,6 +92,7 @@ PictureOutput choosePictureOutput(PixelKind setting, const Environment& environm
                     entries.push_back(std::string(name) + "=" + value);
         }
         std::vector<gchar*> envp;
+        envp.reserve(entries.size() + 1);
         for (std::string& entry : entries)
             envp.push_back(entry.data());
         envp.push_back(nullptr);

@@ -46,6 +46,8 @@ void Sniffed::setDescription(const char* format, ...)
 {
     va_list arguments;
     va_start(arguments, format);
+    // va_start has set the list up; the analyser of clang 14 misses that.
+    // NOLINTNEXTLINE(clang-analyzer-valist.Uninitialized)
     std::vsnprintf(description, sizeof description, format, arguments);
     va_end(arguments);
 }

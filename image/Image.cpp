@@ -67,7 +67,7 @@ bool Image::open(OpenMode mode)
     }
     if (!file_)
         return false;
-    file_->seek(0);
+    (void)file_->seek(0); // a file just opened starts at 0
     return true;
 }
 

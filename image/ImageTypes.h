@@ -37,6 +37,6 @@ struct ColourCaches {
     uint8_t key24[3] = {}; ///< green, red, blue
     uint8_t index24 = 0;
     bool has15 = false;
-    uint16_t key15 = 0;    ///< the colour fields, bit 15 clear
+    uint16_t key15 = 0; ///< the colour fields, bit 15 clear
     uint8_t index15 = 0;
 };

@@ -43,15 +43,18 @@ struct Header {
     uint16_t frameCount = 0; ///< animations only
 };
 
-inline bool isAnimationVersion(uint8_t version) { return version >= FirstAnimationVersion; }
+inline bool isAnimationVersion(uint8_t version)
+{
+    return version >= FirstAnimationVersion;
+}
 
 /// The 13 header bytes of an image.
 inline std::array<uint8_t, HeaderSize> encodeHeader(const Header& header)
 {
     const auto depth = uint16_t(header.depth);
-    return {uint8_t(Signature[0]), uint8_t(Signature[1]), uint8_t(Signature[2]),
-            uint8_t(Signature[3]), uint8_t(Signature[4]), header.version,
-            header.compression, uint8_t(header.width), uint8_t(header.width >> 8),
+    return {uint8_t(Signature[0]),  uint8_t(Signature[1]),       uint8_t(Signature[2]),
+            uint8_t(Signature[3]),  uint8_t(Signature[4]),       header.version,
+            header.compression,     uint8_t(header.width),       uint8_t(header.width >> 8),
             uint8_t(header.height), uint8_t(header.height >> 8), uint8_t(depth),
             uint8_t(depth >> 8)};
 }

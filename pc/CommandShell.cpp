@@ -137,7 +137,7 @@ std::string programNamedBy(const std::string& comspec)
     while (true) {
         const size_t colon = directories.find(':');
         std::string directory(directories.substr(0, colon));
-        const std::string candidate = (directory.empty() ? "." : directory) + "/" + comspec;
+        std::string candidate = (directory.empty() ? "." : directory) + "/" + comspec;
         if (isExecutableFile(candidate))
             return candidate;
         if (colon == std::string_view::npos)
@@ -148,7 +148,7 @@ std::string programNamedBy(const std::string& comspec)
 
 } // namespace
 
-CommandShell::CommandShell(DosDirectory& files, std::string comspec)
+CommandShell::CommandShell(DosDirectory& files, const std::string& comspec)
     : files_(files), comspec_(programNamedBy(comspec))
 {
 }

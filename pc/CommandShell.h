@@ -16,7 +16,7 @@ public:
     /// `comspec` names the host program to run (a path, or a name looked up
     /// along PATH); when it names no executable file, or is empty, the
     /// built-in commands are carried out instead.
-    CommandShell(DosDirectory& files, std::string comspec);
+    CommandShell(DosDirectory& files, const std::string& comspec);
 
     /// Runs one command line; unknown built-in commands are ignored (status 0).
     /// Returns the command's status, or -1 when the COMSPEC program could not

@@ -23,7 +23,7 @@ std::vector<DescriptionLine> parseDescriptions(std::string_view content)
     size_t at = 0;
     while (at < content.size()) {
         size_t end = content.find_first_of("\r\n", at);
-        size_t next = end;
+        size_t next = 0;
         if (end == std::string_view::npos) {
             end = next = content.size();
         } else {

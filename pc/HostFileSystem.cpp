@@ -705,8 +705,8 @@ bool HostFileSystem::fileStatus(std::string_view dosPath, FileStatus& status)
             if (S_ISREG(info.st_mode)) {
                 if (::faccessat(place.dir(), place.name(), W_OK, AT_EACCESS) != 0)
                     status.attributes |= AttributeReadOnly;
-            } else if (const int fd = ::openat(place.dir(), place.name(),
-                                               O_WRONLY | O_CLOEXEC | O_NONBLOCK);
+            } else if (const int fd =
+                           ::openat(place.dir(), place.name(), O_WRONLY | O_CLOEXEC | O_NONBLOCK);
                        fd >= 0) {
                 ::close(fd);
             } else {
@@ -780,7 +780,7 @@ std::string linkTarget(std::string path)
         if (target[0] != '/') {
             const size_t slash = path.find_last_of('/');
             if (slash != std::string::npos)
-                target = path.substr(0, slash + 1) + target;
+                target.insert(0, path, 0, slash + 1);
         }
         path = std::move(target);
     }

@@ -173,34 +173,70 @@ TEST(HostFileSystem, OneIndexPerDirectoryAnswersEveryCallAndFollowsChanges)
         unsigned listings;
     };
     const Step steps[] = {
-        {"exact spelling first, then the first byte-wise", [] {}, "*.TGA",
-         {"moon.tga", "SKY.TGA", "Sky.tga"}, "sky.tga", host("SKY.TGA"), 1},
-        {"a name spelled as the pattern leads its case variants", [] {}, "Sky.tga",
-         {"Sky.tga", "SKY.TGA"}, "Sky.tga", host("Sky.tga"), 1},
-        {"hidden and non-regular entries never match", [] {}, "?*.TGA",
-         {"moon.tga", "SKY.TGA", "Sky.tga"}, "PIPE.TGA", host("pipe.tga"), 1},
+        {"exact spelling first, then the first byte-wise",
+         [] {},
+         "*.TGA",
+         {"moon.tga", "SKY.TGA", "Sky.tga"},
+         "sky.tga",
+         host("SKY.TGA"),
+         1},
+        {"a name spelled as the pattern leads its case variants",
+         [] {},
+         "Sky.tga",
+         {"Sky.tga", "SKY.TGA"},
+         "Sky.tga",
+         host("Sky.tga"),
+         1},
+        {"hidden and non-regular entries never match",
+         [] {},
+         "?*.TGA",
+         {"moon.tga", "SKY.TGA", "Sky.tga"},
+         "PIPE.TGA",
+         host("pipe.tga"),
+         1},
         {"a new name is kept as spelled", [] {}, "NEW.TGA", {}, "New.Tga", host("New.Tga"), 1},
         {"a file created through the index",
-         [&] { ASSERT_NE(dos.createNew("New.Tga"), nullptr); }, "N*", {"New.Tga"}, "NEW.TGA",
-         host("New.Tga"), 1},
+         [&] { ASSERT_NE(dos.createNew("New.Tga"), nullptr); },
+         "N*",
+         {"New.Tga"},
+         "NEW.TGA",
+         host("New.Tga"),
+         1},
         {"a rename through the index",
-         [&] { ASSERT_TRUE(dos.rename("NEW.TGA", "star.tga")); }, "*.TGA",
-         {"moon.tga", "SKY.TGA", "Sky.tga", "star.tga"}, "NEW.TGA", host("NEW.TGA"), 1},
-        {"a removal through the index", [&] { ASSERT_TRUE(dos.remove("STAR.TGA")); }, "S*",
-         {"SKY.TGA", "Sky.tga"}, "star.tga", host("star.tga"), 1},
+         [&] { ASSERT_TRUE(dos.rename("NEW.TGA", "star.tga")); },
+         "*.TGA",
+         {"moon.tga", "SKY.TGA", "Sky.tga", "star.tga"},
+         "NEW.TGA",
+         host("NEW.TGA"),
+         1},
+        {"a removal through the index",
+         [&] { ASSERT_TRUE(dos.remove("STAR.TGA")); },
+         "S*",
+         {"SKY.TGA", "Sky.tga"},
+         "star.tga",
+         host("star.tga"),
+         1},
         {"a change under the run shows in the directory's time",
          [&] {
              dir.write("comet.tga", "x");
              setModified(dir.path(), 1000000100);
          },
-         "C*", {"comet.tga"}, "COMET.TGA", host("comet.tga"), 2},
+         "C*",
+         {"comet.tga"},
+         "COMET.TGA",
+         host("comet.tga"),
+         2},
         {"an indexed name that no longer opens reads the directory again",
          [&] {
              std::filesystem::rename(host("comet.tga"), host("Comet2.tga"));
              setModified(dir.path(), 1000000100);
              EXPECT_EQ(dos.openFile("COMET.TGA", pc::OpenMode::Read), nullptr);
          },
-         "C*", {"Comet2.tga"}, "comet2.TGA", host("Comet2.tga"), 3},
+         "C*",
+         {"Comet2.tga"},
+         "comet2.TGA",
+         host("Comet2.tga"),
+         3},
     };
     for (const Step& step : steps) {
         SCOPED_TRACE(step.what);
@@ -240,7 +276,7 @@ TEST(HostFileSystem, FileHandlesReadWriteAndSeekInLargeBlocks)
         size_t expected;
     };
     // Back and forth, inside one block, across blocks, past the end.
-    const Read reads[] = {{18, 300, 300},     {0, 2, 2},         {65530, 12, 12},
+    const Read reads[] = {{18, 300, 300},     {0, 2, 2},          {65530, 12, 12},
                           {199900, 300, 100}, {131072, 300, 300}, {17, 1, 1}};
     for (const Read& read : reads) {
         SCOPED_TRACE(read.at);

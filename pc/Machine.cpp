@@ -65,7 +65,10 @@ void Machine::typeKeys(std::string_view keys)
         keys_.push_back(uint8_t(c));
 }
 
-void Machine::typeKey(uint8_t character) { keys_.push_back(character); }
+void Machine::typeKey(uint8_t character)
+{
+    keys_.push_back(character);
+}
 
 void Machine::typeExtendedKey(uint8_t scanCode)
 {
@@ -108,10 +111,14 @@ void Machine::copyWithin(TextScreen screen, size_t to, size_t from, size_t bytes
 uint8_t Machine::readByte(uint16_t offset) const
 {
     switch (offset) {
-    case 0x4A: return config_.columns;
-    case 0x4B: return 0;
-    case 0x84: return uint8_t(config_.rows - 1);
-    default: return 0;
+    case 0x4A:
+        return config_.columns;
+    case 0x4B:
+        return 0;
+    case 0x84:
+        return uint8_t(config_.rows - 1);
+    default:
+        return 0;
     }
 }
 
@@ -281,7 +288,10 @@ int Machine::run(std::string_view commandLine)
     return shellOverride_ ? shellOverride_->run(commandLine) : builtinShell_->run(commandLine);
 }
 
-void Machine::end(uint8_t status) { throw ProcessExit{status}; }
+void Machine::end(uint8_t status)
+{
+    throw ProcessExit{status};
+}
 
 // --- viewer status -----------------------------------------------------------
 

@@ -20,11 +20,11 @@ class Machine;
 
 /// What a machine is built from.
 struct MachineConfig {
-    uint8_t columns = 80;      ///< colour text screen, 0040:004A
-    uint8_t rows = 25;         ///< colour text screen, 0040:0084 holds rows - 1
-    uint8_t cursorColumn = 0;  ///< hardware cursor at power-on
+    uint8_t columns = 80;     ///< colour text screen, 0040:004A
+    uint8_t rows = 25;        ///< colour text screen, 0040:0084 holds rows - 1
+    uint8_t cursorColumn = 0; ///< hardware cursor at power-on
     uint8_t cursorRow = 0;
-    bool monoAdapter = false;  ///< a monochrome adapter as the alternate display
+    bool monoAdapter = false; ///< a monochrome adapter as the alternate display
     BoardKind board = BoardKind::Et4000WithVesa;
     std::string currentDirectory = "."; ///< where relative DOS paths start
     std::string driveRoot = "/";        ///< what "C:\" names
