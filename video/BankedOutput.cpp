@@ -211,7 +211,7 @@ void Video::selectBank(uint8_t bank)
 uint8_t Video::bankOf(uint16_t x, uint16_t y)
 {
     const uint32_t position = uint32_t(width) * y + x;
-    currentBank_ = bankSize ? uint8_t(position / bankSize) : 0;
+    currentBank_ = uint8_t(bankSize ? position / bankSize : 0);
     return currentBank_;
 }
 
@@ -239,7 +239,7 @@ void Video::putPixel(uint16_t x, uint16_t y, uint16_t pixel)
     if (x >= width || y >= height)
         return;
     const uint32_t position = uint32_t(width) * y + x;
-    currentBank_ = bankSize ? uint8_t(position / bankSize) : 0;
+    currentBank_ = uint8_t(bankSize ? position / bankSize : 0);
     bankOffset_ = bankSize ? position % bankSize : 0;
     // The window stays where it is until the bank changes: an animation
     // draws mostly into the bank of its last pixel.
