@@ -233,6 +233,8 @@ void PaletteMatcher::nearestLine24(const uint8_t* __restrict pixels, uint8_t* __
         }
         if (kind == AnswerTied) {
             // The entry nearest the head: the latest moved, else the lowest index.
+            // A tied answer comes only from loaded answers, which have groups.
+            // NOLINTNEXTLINE(clang-analyzer-core.NullDereference)
             const uint16_t* group = ties + groups[index];
             index = group[1];
             uint64_t latest = moved[index];
