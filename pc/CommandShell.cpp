@@ -146,6 +146,48 @@ std::string programNamedBy(const std::string& comspec)
     }
 }
 
+/// The contents of a description file once `name`'s line holds `text`
+/// (or is gone, for an empty text). Other lines are kept byte for byte.
+std::string rewrittenDescriptions(DosDirectory& files, const std::string& directory,
+                                  const std::string& name, const std::string& text,
+                                  const std::string& content)
+{
+    // The file's line is the one naming it exactly, else one naming it
+    // without regard to case that names no other file exactly: names that
+    // differ only in case keep descriptions of their own.
+    const std::vector<DescriptionLine> lines = parseDescriptions(content);
+    const bool exactLine = std::any_of(
+        lines.begin(), lines.end(), [&](const DescriptionLine& line) { return line.name == name; });
+    const auto isOwnLine = [&](const DescriptionLine& line) {
+        if (line.name == name)
+            return true;
+        return !exactLine && HostFileSystem::sameName(line.name, name) &&
+               !holdsExactly(files, directory, line.name);
+    };
+    std::string kept;
+    std::string carried; // the old description's data from its Ctrl-D on
+    for (const DescriptionLine& line : lines) {
+        if (isOwnLine(line)) {
+            const std::string_view body(line.bytes.data(), line.textEnd);
+            if (const size_t mark = body.find(CtrlD, line.textStart); mark != body.npos)
+                carried = body.substr(mark);
+            continue;
+        }
+        kept += line.bytes;
+        if (line.textEnd == line.bytes.size())
+            kept += "\r\n"; // the old last line had no line end
+    }
+    if (!text.empty()) {
+        kept += isPlainShortName(name) ? name : "\"" + name + "\"";
+        kept += ' ';
+        kept += text;
+        kept += carried;
+        kept += "\r\n";
+    }
+
+    return kept;
+}
+
 } // namespace
 
 CommandShell::CommandShell(DosDirectory& files, const std::string& comspec)
@@ -249,39 +291,7 @@ bool CommandShell::describe(const std::string& dosPath, std::string text)
     if (existed && !readWhole(files_, target, content))
         return false;
 
-    // The file's line is the one naming it exactly, else one naming it
-    // without regard to case that names no other file exactly: names that
-    // differ only in case keep descriptions of their own.
-    const std::vector<DescriptionLine> lines = parseDescriptions(content);
-    const bool exactLine = std::any_of(
-        lines.begin(), lines.end(), [&](const DescriptionLine& line) { return line.name == name; });
-    const auto isOwnLine = [&](const DescriptionLine& line) {
-        if (line.name == name)
-            return true;
-        return !exactLine && HostFileSystem::sameName(line.name, name) &&
-               !holdsExactly(files_, directory, line.name);
-    };
-    std::string kept;
-    std::string carried; // the old description's data from its Ctrl-D on
-    for (const DescriptionLine& line : lines) {
-        if (isOwnLine(line)) {
-            const std::string_view body(line.bytes.data(), line.textEnd);
-            if (const size_t mark = body.find(CtrlD, line.textStart); mark != body.npos)
-                carried = body.substr(mark);
-            continue;
-        }
-        kept += line.bytes;
-        if (line.textEnd == line.bytes.size())
-            kept += "\r\n"; // the old last line had no line end
-    }
-    if (!text.empty()) {
-        kept += isPlainShortName(name) ? name : "\"" + name + "\"";
-        kept += ' ';
-        kept += text;
-        kept += carried;
-        kept += "\r\n";
-    }
-
+    const std::string kept = rewrittenDescriptions(files_, directory, name, text, content);
     if (kept.empty())
         return !existed || files_.remove(target);
     return replaceFile(files_, target, kept);

@@ -269,17 +269,9 @@ std::string DosNameIndex::storedSpellingBeside(std::string_view component) const
     return name + std::string(extension);
 }
 
-std::vector<FindData>
-DosNameIndex::search(std::string_view typed,
-                     const std::function<bool(const Name&, FindData&)>& describe) const
+std::vector<const std::vector<DosNameIndex::Name>*>
+DosNameIndex::groupsMatching(std::string_view pattern) const
 {
-    std::vector<FindData> found;
-    if (typed.empty())
-        return found;
-    // A pattern typed in UTF-8 is matched as DOS spells it.
-    const std::string dosPattern = dosSpelling(typed);
-    const std::string_view pattern = dosPattern;
-
     // A pattern without wildcards names one case-blind group (or, with a
     // closing dot, two); the whole directory is read through otherwise.
     std::vector<const std::vector<Name>*> groups;
@@ -298,6 +290,38 @@ DosNameIndex::search(std::string_view typed,
             groups.push_back(&group);
     }
 
+    return groups;
+}
+
+bool DosNameIndex::searchable(const Name& name)
+{
+    const std::string& dos = name.dos;
+    if (dos[0] == '.' || sameDosName(dos, "DESCRIPT.ION"))
+        return false;
+    // A name holding a drive colon or a backslash cannot be spelled in
+    // a DOS path, so no path the program builds could open it.
+    if (dos.find_first_of(":\\") != std::string::npos)
+        return false;
+    // Directories, FIFOs, sockets and devices never match; the rest
+    // (and entries of unknown or linked kind) are looked at.
+    if (name.kind == EntryKind::Directory || name.kind == EntryKind::Other)
+        return false;
+    return true;
+}
+
+std::vector<FindData>
+DosNameIndex::search(std::string_view typed,
+                     const std::function<bool(const Name&, FindData&)>& describe) const
+{
+    std::vector<FindData> found;
+    if (typed.empty())
+        return found;
+    // A pattern typed in UTF-8 is matched as DOS spells it.
+    const std::string dosPattern = dosSpelling(typed);
+    const std::string_view pattern = dosPattern;
+
+    const std::vector<const std::vector<Name>*> groups = groupsMatching(pattern);
+
     struct Match {
         FindData data;
         std::string key;
@@ -307,15 +331,7 @@ DosNameIndex::search(std::string_view typed,
     for (const std::vector<Name>* group : groups) {
         for (const Name& name : *group) {
             const std::string& dos = name.dos;
-            if (dos[0] == '.' || sameDosName(dos, "DESCRIPT.ION"))
-                continue;
-            // A name holding a drive colon or a backslash cannot be spelled in
-            // a DOS path, so no path the program builds could open it.
-            if (dos.find_first_of(":\\") != std::string::npos)
-                continue;
-            // Directories, FIFOs, sockets and devices never match; the rest
-            // (and entries of unknown or linked kind) are looked at.
-            if (name.kind == EntryKind::Directory || name.kind == EntryKind::Other)
+            if (!searchable(name))
                 continue;
             if (!matchesDosWildcard(pattern, dos))
                 continue;

@@ -101,6 +101,12 @@ private:
     /// stored spelled differently.
     void noteSpelling(const std::string& stored, const std::string& dos);
 
+    /// The case-blind groups a search for `pattern` must look through.
+    std::vector<const std::vector<Name>*> groupsMatching(std::string_view pattern) const;
+    /// False for entries no search returns: hidden names, names no DOS path
+    /// can spell, and entries that are not files.
+    static bool searchable(const Name& name);
+
     std::unordered_map<std::string, std::vector<Name>> groups_;
     /// Folded DOS base names that are stored spelled differently, and the
     /// first stored name byte-wise of each.
