@@ -24,8 +24,9 @@ static_assert(sizeof(PaletteEntry) == 5, "a palette entry is 5 bytes");
 // - Order of the list. Only the answers of nearest-colour scans move, each to
 //   the head, so the list holds the moved entries, the most recently moved
 //   first, then the others in palette order. Of two entries, the one nearer
-//   the head has the larger Slot::moved, or both have 0 and it has the lower
-//   index.
+//   the head has the larger `moved_`, or both have 0 and it has the lower
+//   index. So the queries only stamp their answers, and the list itself is
+//   put in that order when it is read.
 // - Nearest entries. Which entries lie at the smallest distance from a key
 //   depends on the palette alone; the earlier queries only decide which of
 //   them stands nearest the head. `scan` finds them once per key and load,
@@ -37,6 +38,9 @@ static_assert(sizeof(PaletteEntry) == 5, "a palette entry is 5 bytes");
 //   matcher loaded with the same colours (the next picture of a run, or a
 //   palette file equal to an internal palette); each matcher keeps its own
 //   list and history, which alone pick among ties.
+// - Compact. An answer takes two bytes, kept by the key's channel bits
+//   interleaved, and each group of tied entries is kept once: the answers
+//   that a photo asks for stay in the processor's caches.
 
 namespace {
 
