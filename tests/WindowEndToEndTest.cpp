@@ -28,54 +28,83 @@ using testing_support::TempDir;
 /// before it fails: a loaded machine (or one with the sanitizers) is slow.
 constexpr std::chrono::seconds Deadline(60);
 
-/// A virtual X server on a free display, stopped with the object. It keeps
-/// running as it is when its last client leaves: by default it would reset
-/// then, and a client connecting meanwhile (the program after the readiness
-/// check, or its window after its own check for a display) would be refused.
+/// A virtual X server on a free display, stopped with the object.
+///
+/// Its display number is one of this process's own, not the lowest free one:
+/// a server that is being stopped gives its number up before it removes its
+/// socket, and would then remove the socket of a new server that took the
+/// number meanwhile, which no client could reach any more. It keeps running
+/// as it is when its last client leaves: by default it would reset then, and
+/// a client connecting meanwhile (the program after the readiness check, or
+/// its window after its own check for a display) would be refused.
 class VirtualDisplay {
 public:
     VirtualDisplay()
     {
+        for (int attempt = 0; attempt < 20 && name_.empty(); ++attempt) {
+            const int display = 200 + (int(getpid()) + attempt * 7919) % 30000;
+            if (!start(display))
+                continue;
+            // Ready when a client gets an answer; a server that gives none
+            // for a third of the deadline is given up for one on another number.
+            if (eventually(
+                    [&] {
+                        return std::system(("DISPLAY=" + name_ +
+                                            " xdotool getdisplaygeometry >/dev/null 2>&1")
+                                               .c_str()) == 0;
+                    },
+                    Deadline / 3))
+                return;
+            stop();
+        }
+    }
+    ~VirtualDisplay() { stop(); }
+    const std::string& name() const { return name_; }
+
+private:
+    /// Starts the server on `display`; false (and no server) when that
+    /// display is taken or the server does not come up.
+    bool start(int display)
+    {
         int fds[2];
         if (pipe(fds) != 0)
-            return;
+            return false;
+        const std::string number = ":" + std::to_string(display);
         pid_ = fork();
         if (pid_ == 0) {
+            close(fds[0]);
             dup2(fds[1], 3);
             const int null = open("/dev/null", O_WRONLY);
             dup2(null, 1);
             dup2(null, 2);
-            execlp("Xvfb", "Xvfb", "-displayfd", "3", "-screen", "0", "1024x768x24", "-nolisten",
-                   "tcp", "-noreset", static_cast<char*>(nullptr));
+            execlp("Xvfb", "Xvfb", number.c_str(), "-displayfd", "3", "-screen", "0", "1024x768x24",
+                   "-nolisten", "tcp", "-noreset", static_cast<char*>(nullptr));
             _exit(127);
         }
         close(fds[1]);
-        char number[16] = {};
-        const ssize_t n = read(fds[0], number, sizeof number - 1);
+        // The server writes its number once it takes connections, and
+        // ends without a word when the display is taken.
+        char reply[16] = {};
+        const ssize_t n = pid_ > 0 ? read(fds[0], reply, sizeof reply - 1) : -1;
         close(fds[0]);
-        if (n > 0)
-            name_ = ":" + std::string(number, size_t(n - (number[n - 1] == '\n')));
-        // Ready when a client gets an answer.
-        if (!name_.empty() &&
-            !eventually(
-                [&] {
-                    return std::system(
-                               ("DISPLAY=" + name_ + " xdotool getdisplaygeometry >/dev/null 2>&1")
-                                   .c_str()) == 0;
-                },
-                Deadline))
-            name_.clear();
+        if (n > 0) {
+            name_ = number;
+            return true;
+        }
+        stop();
+        return false;
     }
-    ~VirtualDisplay()
+
+    void stop()
     {
         if (pid_ > 0) {
             kill(pid_, SIGTERM);
             waitpid(pid_, nullptr, 0);
         }
+        pid_ = -1;
+        name_.clear();
     }
-    const std::string& name() const { return name_; }
 
-private:
     pid_t pid_ = -1;
     std::string name_;
 };
@@ -148,11 +177,16 @@ testing::AssertionResult ends(Background& quarvix)
 }
 
 /// Succeeds once `path` has something in it; the program takes a
-/// picture's snapshot when it has drawn it whole.
-testing::AssertionResult written(const std::string& path)
+/// picture's snapshot when it has drawn it whole. Fails at once when the
+/// program ends without it.
+testing::AssertionResult written(const std::string& path, Background& quarvix)
 {
-    if (eventually([&] { return !readFile(path).empty(); }, Deadline))
+    const auto there = [&] { return !readFile(path).empty(); };
+    if (eventually([&] { return there() || quarvix.finished(); }, Deadline) && there())
         return testing::AssertionSuccess();
+    if (quarvix.finished())
+        return testing::AssertionFailure()
+               << path << " is not there; the program ended with " << quarvix.status();
     return testing::AssertionFailure()
            << path << " is not there after " << Deadline.count() << " s";
 }
@@ -166,7 +200,9 @@ void typeInto(const std::string& x, const std::string& window, const std::string
 }
 
 /// The first window whose name holds `name`, waited for until the program
-/// ends; empty when it never comes.
+/// ends; empty when it never comes. Looked up once the picture is drawn:
+/// the window first made may be replaced by another of the same name when
+/// its renderer is set up.
 std::string windowNamed(const std::string& x, const std::string& name, Background& quarvix)
 {
     std::string window;
@@ -203,10 +239,10 @@ TEST(WindowEndToEnd, WindowShowsThePictureAndTakesKeys)
                             "QUARVIX_SOUND=off", "QUARVIX_SNAPSHOT=" + dir.path()},
                            {"ROSE.TGA", c.mode});
         // The run shows its one picture and waits for a key.
+        const std::string shot = dir.path() + "/screen-001.png";
+        ASSERT_TRUE(written(shot, quarvix));
         const std::string window = windowNamed(x, "ROSE.TGA - 1 of 1", quarvix);
         ASSERT_FALSE(window.empty()) << "no window; the program ended with " << quarvix.status();
-        const std::string shot = dir.path() + "/screen-001.png";
-        ASSERT_TRUE(written(shot));
 
         // A screenshot of the window equals the board's screen (its snapshot), pixel for pixel.
         const std::string picture = dir.path() + "/window.png";
@@ -244,13 +280,13 @@ TEST(WindowEndToEnd, EscapeInTheWindowEndsTheRun)
                        {"*.TGA"});
     // Keys go in once a picture has been drawn (its snapshot is there): a
     // key pressed while drawing would only end the drawing.
-    auto drawn = [&](const char* shot) { return written(dir.path() + "/" + shot); };
+    auto drawn = [&](const char* shot) { return written(dir.path() + "/" + shot, quarvix); };
+    ASSERT_TRUE(drawn("screen-001.png"));
     const std::string window = windowNamed(x, " - 1 of 3", quarvix);
     ASSERT_FALSE(window.empty()) << "no window; the program ended with " << quarvix.status()
                                  << "; windows: "
                                  << commandLine(x + "xdotool search --name . getwindowname %@");
     // Space shows the next picture: the title follows.
-    ASSERT_TRUE(drawn("screen-001.png"));
     typeInto(x, window, "space");
     EXPECT_TRUE(eventually(
         [&] { return !commandLine(x + "xdotool search --name ' - 2 of 3' 2>/dev/null").empty(); },
