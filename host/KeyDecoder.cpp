@@ -2,7 +2,7 @@
 // Terminal key sequences to DOS characters and scan codes.
 #include "host/KeyDecoder.h"
 
-#include "host/Cp437.h"
+#include "base/Cp437.h"
 #include "host/ScanCodes.h"
 
 #include <array>

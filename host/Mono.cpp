@@ -2,7 +2,7 @@
 // Drawing the monochrome screen on a terminal and writing it to a file.
 #include "host/Mono.h"
 
-#include "host/Cp437.h"
+#include "base/Cp437.h"
 #include "pc/Pc.h"
 
 #include <sys/stat.h>

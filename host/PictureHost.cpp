@@ -2,8 +2,8 @@
 // Graphics modes, titles, snapshots, the monochrome screen and sound on the host.
 #include "host/PictureHost.h"
 
+#include "base/Cp437.h"
 #include "base/Path.h"
-#include "host/Cp437.h"
 #include "host/Display.h"
 #include "host/Tty.h"
 #include "pc/Descriptions.h"

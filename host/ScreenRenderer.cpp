@@ -2,7 +2,7 @@
 // Inline drawing of the colour text screen on a terminal.
 #include "host/ScreenRenderer.h"
 
-#include "host/Cp437.h"
+#include "base/Cp437.h"
 
 #include <algorithm>
 

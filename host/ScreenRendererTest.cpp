@@ -3,7 +3,7 @@
 // terminal that interprets what the renderer writes.
 #include "host/ScreenRenderer.h"
 
-#include "host/Cp437.h"
+#include "base/Cp437.h"
 #include "pc/Machine.h"
 
 #include <gtest/gtest.h>

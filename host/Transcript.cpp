@@ -2,7 +2,7 @@
 // The colour text screen as plain text.
 #include "host/Transcript.h"
 
-#include "host/Cp437.h"
+#include "base/Cp437.h"
 
 #include <algorithm>
 #include <string_view>

@@ -4,6 +4,7 @@
 #include "pc/DosNames.h"
 
 #include "base/Ascii.h"
+#include "base/Cp437.h"
 
 #include <algorithm>
 #include <cctype>
@@ -15,64 +16,6 @@ namespace {
 bool isSeparator(char c)
 {
     return c == '\\' || c == '/';
-}
-
-/// The letters of code page 437's upper half and the characters they are.
-struct Cp437Letter {
-    char32_t character;
-    uint8_t byte;
-};
-// clang-format off
-constexpr Cp437Letter Cp437Letters[] = {
-    {U'\u00C7', 0x80}, {U'\u00FC', 0x81}, {U'\u00E9', 0x82}, {U'\u00E2', 0x83},
-    {U'\u00E4', 0x84}, {U'\u00E0', 0x85}, {U'\u00E5', 0x86}, {U'\u00E7', 0x87},
-    {U'\u00EA', 0x88}, {U'\u00EB', 0x89}, {U'\u00E8', 0x8A}, {U'\u00EF', 0x8B},
-    {U'\u00EE', 0x8C}, {U'\u00EC', 0x8D}, {U'\u00C4', 0x8E}, {U'\u00C5', 0x8F},
-    {U'\u00C9', 0x90}, {U'\u00E6', 0x91}, {U'\u00C6', 0x92}, {U'\u00F4', 0x93},
-    {U'\u00F6', 0x94}, {U'\u00F2', 0x95}, {U'\u00FB', 0x96}, {U'\u00F9', 0x97},
-    {U'\u00FF', 0x98}, {U'\u00D6', 0x99}, {U'\u00DC', 0x9A}, {U'\u0192', 0x9F},
-    {U'\u00E1', 0xA0}, {U'\u00ED', 0xA1}, {U'\u00F3', 0xA2}, {U'\u00FA', 0xA3},
-    {U'\u00F1', 0xA4}, {U'\u00D1', 0xA5}, {U'\u00AA', 0xA6}, {U'\u00BA', 0xA7},
-    {U'\u03B1', 0xE0}, {U'\u00DF', 0xE1}, {U'\u0393', 0xE2}, {U'\u03C0', 0xE3},
-    {U'\u03A3', 0xE4}, {U'\u03C3', 0xE5}, {U'\u00B5', 0xE6}, {U'\u03C4', 0xE7},
-    {U'\u03A6', 0xE8}, {U'\u0398', 0xE9}, {U'\u03A9', 0xEA}, {U'\u03B4', 0xEB},
-    {U'\u03C6', 0xED}, {U'\u03B5', 0xEE},
-};
-// clang-format on
-
-/// Decodes one UTF-8 character at `at`; its length, or 0 when the bytes there
-/// are no well-formed character.
-size_t decodeUtf8(std::string_view s, size_t at, char32_t& character)
-{
-    const auto byte = [&](size_t i) { return static_cast<unsigned char>(s[i]); };
-    const unsigned char lead = byte(at);
-    size_t length;
-    char32_t value;
-    if (lead >= 0xC2 && lead <= 0xDF) {
-        length = 2;
-        value = lead & 0x1F;
-    } else if (lead >= 0xE0 && lead <= 0xEF) {
-        length = 3;
-        value = lead & 0x0F;
-    } else if (lead >= 0xF0 && lead <= 0xF4) {
-        length = 4;
-        value = lead & 0x07;
-    } else {
-        return 0;
-    }
-    if (at + length > s.size())
-        return 0;
-    for (size_t i = 1; i < length; ++i) {
-        if ((byte(at + i) & 0xC0) != 0x80)
-            return 0;
-        value = (value << 6) | (byte(at + i) & 0x3F);
-    }
-    // Overlong forms, surrogates and values past the last character.
-    if ((length == 3 && value < 0x800) || (length == 4 && value < 0x10000) ||
-        (value >= 0xD800 && value <= 0xDFFF) || value > 0x10FFFF)
-        return 0;
-    character = value;
-    return length;
 }
 
 } // namespace
@@ -138,11 +81,8 @@ std::string dosSpelling(std::string_view storedName)
             ++at;
             continue;
         }
-        char shown = '?';
-        for (const Cp437Letter& letter : Cp437Letters)
-            if (letter.character == character)
-                shown = char(letter.byte);
-        dos += shown;
+        const int shown = unicodeToCp437(character);
+        dos += shown >= 0 && isCp437Letter(uint8_t(shown)) ? char(shown) : '?';
         at += length;
     }
     return dos;

@@ -1,10 +1,8 @@
-// host/Cp437.cpp
-// Code page 437 to Unicode and back.
-#include "host/Cp437.h"
+// base/Cp437.cpp
+// Code page 437 to Unicode and back, and UTF-8.
+#include "base/Cp437.h"
 
 #include <array>
-
-namespace host {
 
 namespace {
 
@@ -57,6 +55,12 @@ char32_t cp437ToUnicode(uint8_t byte)
     return HighGlyphs[byte - 0x7F];
 }
 
+bool isCp437Letter(uint8_t byte)
+{
+    return (byte >= 0x80 && byte <= 0x9A) || (byte >= 0x9F && byte <= 0xA7) ||
+           (byte >= 0xE0 && byte <= 0xEB) || byte == 0xED || byte == 0xEE;
+}
+
 int unicodeToCp437(char32_t character)
 {
     if (character < 0x80)
@@ -100,4 +104,35 @@ void appendUtf8(std::string& out, char32_t character)
     }
 }
 
-} // namespace host
+size_t decodeUtf8(std::string_view s, size_t at, char32_t& character)
+{
+    const auto byte = [&](size_t i) { return static_cast<unsigned char>(s[i]); };
+    const unsigned char lead = byte(at);
+    size_t length;
+    char32_t value;
+    if (lead >= 0xC2 && lead <= 0xDF) {
+        length = 2;
+        value = lead & 0x1F;
+    } else if (lead >= 0xE0 && lead <= 0xEF) {
+        length = 3;
+        value = lead & 0x0F;
+    } else if (lead >= 0xF0 && lead <= 0xF4) {
+        length = 4;
+        value = lead & 0x07;
+    } else {
+        return 0;
+    }
+    if (at + length > s.size())
+        return 0;
+    for (size_t i = 1; i < length; ++i) {
+        if ((byte(at + i) & 0xC0) != 0x80)
+            return 0;
+        value = (value << 6) | (byte(at + i) & 0x3F);
+    }
+    // Overlong forms, surrogates and values past the last character.
+    if ((length == 3 && value < 0x800) || (length == 4 && value < 0x10000) ||
+        (value >= 0xD800 && value <= 0xDFFF) || value > 0x10FFFF)
+        return 0;
+    character = value;
+    return length;
+}

@@ -1,12 +1,11 @@
-// host/Cp437Test.cpp
+// base/Cp437Test.cpp
 // Code page 437 shown as Unicode, and keys typed in Unicode back to it.
-#include "host/Cp437.h"
+#include "base/Cp437.h"
 
 #include <gtest/gtest.h>
 
 #include <set>
 
-namespace host {
 namespace {
 
 TEST(Cp437, ShowsThePcGlyphs)
@@ -48,4 +47,41 @@ TEST(Cp437, EncodesUtf8)
 }
 
 } // namespace
-} // namespace host
+
+namespace {
+
+TEST(Cp437, DecodesWellFormedUtf8Only)
+{
+    struct Case {
+        const char* name;
+        std::string_view bytes;
+        size_t length;
+        char32_t character;
+    } cases[] = {
+        {"two bytes", "\xC3\xA9", 2, U'\u00E9'},
+        {"three bytes", "\xE2\x94\x80", 3, U'\u2500'},
+        {"four bytes", "\xF0\x9F\x98\x80", 4, U'\U0001F600'},
+        {"overlong", "\xC0\xAF", 0, 0},
+        {"surrogate", "\xED\xA0\x80", 0, 0},
+        {"cut short", "\xE2\x94", 0, 0},
+        {"stray continuation", "\x80", 0, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        char32_t character = 0;
+        EXPECT_EQ(decodeUtf8(c.bytes, 0, character), c.length);
+        if (c.length != 0) {
+            EXPECT_EQ(character, c.character);
+        }
+    }
+}
+
+TEST(Cp437, LettersAreTheAccentedAndGreekOnes)
+{
+    for (int byte : {0x80, 0x82, 0x9A, 0x9F, 0xA5, 0xA7, 0xE0, 0xE1, 0xEB, 0xED, 0xEE})
+        EXPECT_TRUE(isCp437Letter(uint8_t(byte))) << byte;
+    for (int byte : {0x41, 0x7F, 0x9B, 0x9E, 0xA8, 0xB3, 0xDB, 0xEC, 0xEF, 0xFF})
+        EXPECT_FALSE(isCp437Letter(uint8_t(byte))) << byte;
+}
+
+} // namespace
