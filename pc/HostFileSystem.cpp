@@ -10,6 +10,7 @@
 #include <algorithm>
 #include <cctype>
 #include <cerrno>
+#include <csignal>
 #include <cstdio>
 #include <cstring>
 #include <ctime>
@@ -23,6 +24,26 @@
 namespace pc {
 
 namespace {
+
+/// Holds back the signals that end a run while it lives, so that a file is
+/// never made without being on the list that their handler clears.
+class EndingSignalsHeld {
+public:
+    EndingSignalsHeld()
+    {
+        sigset_t ending;
+        sigemptyset(&ending);
+        for (int signal : {SIGINT, SIGTERM, SIGHUP, SIGQUIT})
+            sigaddset(&ending, signal);
+        pthread_sigmask(SIG_BLOCK, &ending, &previous_);
+    }
+    ~EndingSignalsHeld() { pthread_sigmask(SIG_SETMASK, &previous_, nullptr); }
+    EndingSignalsHeld(const EndingSignalsHeld&) = delete;
+    EndingSignalsHeld& operator=(const EndingSignalsHeld&) = delete;
+
+private:
+    sigset_t previous_;
+};
 
 /// Paths up to this length are handed to the host as they are; longer ones
 /// go through descriptors of their directories, in steps of at most this.
@@ -630,6 +651,7 @@ DosFileHandle HostFileSystem::createTemporary(std::string_view directory, std::s
     const std::string stem = std::string(directory) + ".QVX" + std::to_string(processId_) + "_";
     for (unsigned attempt = 0; attempt < 1000; ++attempt) {
         const std::string candidate = stem + std::to_string(temporaries_++) + ".TMP";
+        const EndingSignalsHeld held;
         if (DosFileHandle file = createNew(candidate)) {
             dosPath = candidate;
             // On the list a fatal signal removes, by a descriptor of its
