@@ -33,6 +33,14 @@ inline constexpr uint8_t LongestRun = 255;
 
 enum FrameCode : uint8_t { DrawPixel = 0, SkipPixels = 1, EndOfFrame = 2 };
 
+/// How the run-length encoder lays out the records of whole blocks of
+/// pixels: by byte shuffles where the processor has them, else by the plain
+/// loop that every processor runs. Both write the same bytes.
+enum class RecordLayout : uint8_t { Fastest, Plain };
+/// The layout of the lines encoded from now on; Fastest unless chosen
+/// otherwise, so that the plain loop can be checked on any processor.
+void chooseRecordLayout(RecordLayout layout);
+
 /// The fields of the image header (and the first 13 bytes of an animation's).
 struct Header {
     uint8_t version = WrittenVersion;

@@ -70,6 +70,9 @@ template <size_t PixelBytes> unsigned runEnds(const uint8_t* pixels, size_t i)
 #endif
 }
 
+/// The layout `native::chooseRecordLayout` chose last.
+native::RecordLayout chosenLayout = native::RecordLayout::Fastest;
+
 #if defined(__GNUC__) && defined(__x86_64__)
 #define QUARVIX_SHUFFLED_RECORDS 1
 
@@ -158,7 +161,7 @@ __attribute__((target("ssse3"))) uint8_t* shuffledRecords(const uint8_t* pixels,
 bool shufflesRecords()
 {
     static const bool supported = __builtin_cpu_supports("ssse3");
-    return supported;
+    return supported && chosenLayout == native::RecordLayout::Fastest;
 }
 #endif
 
@@ -242,6 +245,11 @@ bool encodeLine(pc::DosFile& file, const uint8_t* pixels, uint16_t width)
 }
 
 } // namespace
+
+void native::chooseRecordLayout(RecordLayout layout)
+{
+    chosenLayout = layout;
+}
 
 void Image::prepareForWriting(uint16_t height, uint16_t width, ColorDepth depth,
                               uint8_t compression, uint8_t type)

@@ -3,6 +3,7 @@
 // read back through the program's own reader.
 #include "driver/Options.h"
 #include "image/Image.h"
+#include "image/NativeFormat.h"
 #include "pc/Machine.h"
 #include "tests/support/ImageFiles.h"
 #include "tests/support/ImageFixture.h"
@@ -19,6 +20,23 @@
 namespace {
 
 using testing_support::le16;
+
+/// The encoder's record layouts, each chosen in turn by `LayoutChoice`.
+constexpr native::RecordLayout Layouts[] = {native::RecordLayout::Fastest,
+                                            native::RecordLayout::Plain};
+
+/// Chooses a record layout for its lifetime, then the fastest again.
+struct LayoutChoice {
+    explicit LayoutChoice(native::RecordLayout layout) { native::chooseRecordLayout(layout); }
+    ~LayoutChoice() { native::chooseRecordLayout(native::RecordLayout::Fastest); }
+    LayoutChoice(const LayoutChoice&) = delete;
+    LayoutChoice& operator=(const LayoutChoice&) = delete;
+};
+
+std::string layoutName(native::RecordLayout layout)
+{
+    return layout == native::RecordLayout::Plain ? "plain layout" : "fastest layout";
+}
 
 class NativeWriter : public testing_support::ImageFixture {
 protected:
@@ -94,14 +112,17 @@ TEST_F(NativeWriter, RunLengthLinesByTheFormatsRule)
         {"words equal in colour, not in bit 15", 2, Depth15, le16(0x8001) + le16(0x0001),
          std::string("\x01\x01\x80\x01\x01\x00", 6)},
     };
-    for (const auto& c : cases) {
-        SCOPED_TRACE(c.name);
-        const std::string file = write(c.width, c.depth, 1, {c.line});
-        const size_t start = 13 + (c.depth == Depth8 ? 768 : 0);
-        ASSERT_GE(file.size(), start);
-        EXPECT_EQ(file.substr(0, 13), std::string("ORMIX\x02\x01", 7) + le16(c.width) + le16(1) +
-                                          le16(uint16_t(c.depth)));
-        EXPECT_EQ(file.substr(start), c.records);
+    for (const native::RecordLayout layout : Layouts) {
+        const LayoutChoice choice(layout);
+        for (const auto& c : cases) {
+            SCOPED_TRACE(layoutName(layout) + ": " + c.name);
+            const std::string file = write(c.width, c.depth, 1, {c.line});
+            const size_t start = 13 + (c.depth == Depth8 ? 768 : 0);
+            ASSERT_GE(file.size(), start);
+            EXPECT_EQ(file.substr(0, 13), std::string("ORMIX\x02\x01", 7) + le16(c.width) +
+                                              le16(1) + le16(uint16_t(c.depth)));
+            EXPECT_EQ(file.substr(start), c.records);
+        }
     }
 }
 
@@ -185,29 +206,36 @@ std::string referenceRecords(const std::string& line, size_t pixelBytes)
 TEST_F(NativeWriter, RunLengthRecordsMatchTheRuleOnRandomLines)
 {
     // Runs of every length around the longest record, at random places, also
-    // across the encoder's blocks of 2048 pixels and at the ends of lines.
-    std::mt19937 random(4321);
-    // Half the lines are photo-like: mostly runs of one pixel, in long
-    // stretches.
-    const uint16_t widths[] = {1, 2, 3, 8, 9, 16, 17, 255, 256, 2047, 2048, 2049, 4097, 65535};
-    for (const ColorDepth depth : {Depth8, Depth15, Depth8, Depth15}) {
-        const bool photo = random() % 2 == 0;
-        const size_t pixelBytes = depth == Depth8 ? 1 : 2;
-        for (const uint16_t width : widths) {
-            SCOPED_TRACE(std::to_string(width) + " pixels of " + std::to_string(pixelBytes));
-            std::string line;
-            while (line.size() < width * pixelBytes) {
-                const unsigned lengths[] = {1, 1, 1, 2, 3, 254, 255, 256, 510, 511};
-                const unsigned length = photo && random() % 16 != 0 ? 1 : lengths[random() % 10];
-                const auto word = uint16_t(random() % 3 == 0 ? random() % 4 : random());
-                const std::string pixel = depth == Depth8 ? std::string(1, char(word)) : le16(word);
-                for (unsigned i = 0; i < length && line.size() < width * pixelBytes; ++i)
-                    line += pixel;
+    // across the encoder's blocks of 2048 pixels and at the ends of lines,
+    // in each record layout.
+    for (const native::RecordLayout layout : Layouts) {
+        SCOPED_TRACE(layoutName(layout));
+        const LayoutChoice choice(layout);
+        std::mt19937 random(4321);
+        // Half the lines are photo-like: mostly runs of one pixel, in long
+        // stretches.
+        const uint16_t widths[] = {1, 2, 3, 8, 9, 16, 17, 255, 256, 2047, 2048, 2049, 4097, 65535};
+        for (const ColorDepth depth : {Depth8, Depth15, Depth8, Depth15}) {
+            const bool photo = random() % 2 == 0;
+            const size_t pixelBytes = depth == Depth8 ? 1 : 2;
+            for (const uint16_t width : widths) {
+                SCOPED_TRACE(std::to_string(width) + " pixels of " + std::to_string(pixelBytes));
+                std::string line;
+                while (line.size() < width * pixelBytes) {
+                    const unsigned lengths[] = {1, 1, 1, 2, 3, 254, 255, 256, 510, 511};
+                    const unsigned length =
+                        photo && random() % 16 != 0 ? 1 : lengths[random() % 10];
+                    const auto word = uint16_t(random() % 3 == 0 ? random() % 4 : random());
+                    const std::string pixel =
+                        depth == Depth8 ? std::string(1, char(word)) : le16(word);
+                    for (unsigned i = 0; i < length && line.size() < width * pixelBytes; ++i)
+                        line += pixel;
+                }
+                const std::string file = write(width, depth, 1, {line});
+                const size_t start = 13 + (depth == Depth8 ? 768 : 0);
+                ASSERT_GE(file.size(), start);
+                EXPECT_EQ(file.substr(start), referenceRecords(line, pixelBytes));
             }
-            const std::string file = write(width, depth, 1, {line});
-            const size_t start = 13 + (depth == Depth8 ? 768 : 0);
-            ASSERT_GE(file.size(), start);
-            EXPECT_EQ(file.substr(start), referenceRecords(line, pixelBytes));
         }
     }
 }
