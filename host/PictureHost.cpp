@@ -63,36 +63,54 @@ PictureHost::Setup pictureSetup(const DisplaySettings& settings)
 {
     PictureHost::Setup setup;
     setup.settings = settings;
-    HostFacts facts;
-    if (settings.display == DisplayKind::Auto || settings.display == DisplayKind::Window)
-        facts.windowReachable = Window::displayReachable();
-    facts.outputIsTerminal = isatty(STDOUT_FILENO);
-    if (const char* term = std::getenv("TERM"))
-        facts.term = term;
-    setup.display = chooseDisplay(settings, facts);
-    if (setup.display == DisplayKind::Window && !facts.windowReachable) {
-        std::fprintf(stderr, "quarvix: no display for a window\n");
-        setup.display = DisplayKind::None;
-    }
-    setup.sound = chooseSound(settings, setup.display);
-    if (setup.display == DisplayKind::Terminal)
-        setup.pictures = choosePictureOutput(settings.pixels);
-    // A sixel image larger than the terminal's limit is not shown at all.
-    if (setup.display == DisplayKind::Terminal && setup.pictures.pixels == PixelKind::Sixel &&
-        isatty(STDIN_FILENO))
-        (void)tty::querySixelGeometry(STDIN_FILENO, setup.sixelWidth, setup.sixelHeight);
     setup.terminalFd = STDOUT_FILENO;
     setup.keysFromTerminal = isatty(STDIN_FILENO);
     // The terminal's own restore (also on signals) leaves the alternate screen.
     setup.terminalWriter = tty::writeOut;
     setup.enterAlternate = tty::enterAlternateScreen;
     setup.leaveAlternate = tty::leaveAlternateScreen;
+    setup.resolve = [](PictureHost::Setup& chosen) {
+        const DisplaySettings& wanted = chosen.settings;
+        HostFacts facts;
+        if (wanted.display == DisplayKind::Auto || wanted.display == DisplayKind::Window)
+            facts.windowReachable = Window::displayReachable();
+        facts.outputIsTerminal = isatty(STDOUT_FILENO);
+        if (const char* term = std::getenv("TERM"))
+            facts.term = term;
+        chosen.display = chooseDisplay(wanted, facts);
+        if (chosen.display == DisplayKind::Window && !facts.windowReachable) {
+            std::fprintf(stderr, "quarvix: no display for a window\n");
+            chosen.display = DisplayKind::None;
+        }
+        chosen.sound = chooseSound(wanted, chosen.display);
+        if (chosen.display == DisplayKind::Terminal)
+            chosen.pictures = choosePictureOutput(wanted.pixels);
+        // A sixel image larger than the terminal's limit is not shown at all.
+        if (chosen.display == DisplayKind::Terminal && chosen.pictures.pixels == PixelKind::Sixel &&
+            isatty(STDIN_FILENO))
+            (void)tty::querySixelGeometry(STDIN_FILENO, chosen.sixelWidth, chosen.sixelHeight);
+    };
     return setup;
 }
 
 PictureHost::PictureHost(Setup setup, pc::MachineHost* inner)
     : setup_(std::move(setup)), inner_(inner)
 {
+    if (!setup_.settings.snapshotDirectory.empty())
+        snapshots_.emplace(setup_.settings.snapshotDirectory);
+    if (!setup_.settings.monoPath.empty())
+        mono_ = std::make_unique<MonoDisplay>(setup_.settings.monoPath);
+    if (!setup_.resolve)
+        prepareOutputs();
+}
+
+void PictureHost::prepareOutputs()
+{
+    if (outputsReady_)
+        return;
+    outputsReady_ = true;
+    if (setup_.resolve)
+        setup_.resolve(setup_);
     if (setup_.display == DisplayKind::Window)
         window_ = std::make_unique<Window>();
     if (setup_.display == DisplayKind::Terminal) {
@@ -107,10 +125,6 @@ PictureHost::PictureHost(Setup setup, pc::MachineHost* inner)
                                               setup_.enterAlternate, setup_.leaveAlternate);
         terminal_->setSixelLimit(setup_.sixelWidth, setup_.sixelHeight);
     }
-    if (!setup_.settings.snapshotDirectory.empty())
-        snapshots_.emplace(setup_.settings.snapshotDirectory);
-    if (!setup_.settings.monoPath.empty())
-        mono_ = std::make_unique<MonoDisplay>(setup_.settings.monoPath);
     sound_ = std::make_unique<Sound>(setup_.sound, setup_.settings.wavPath, setup_.bell);
 }
 
@@ -201,6 +215,7 @@ void PictureHost::displayModeChanged(pc::Machine& machine)
 {
     const pc::DisplayMode& mode = machine.board().mode();
     if (mode.graphics) {
+        prepareOutputs();
         if (inner_)
             inner_->displayModeChanged(machine);
         if (window_ && !window_->open(mode, title_.empty() ? "Quarvix" : title_))
@@ -225,11 +240,13 @@ void PictureHost::displayModeChanged(pc::Machine& machine)
 
 void PictureHost::speakerChanged(pc::Machine&, uint16_t hertz)
 {
+    prepareOutputs();
     sound_->speakerChanged(hertz);
 }
 
 void PictureHost::delay(pc::Machine&, uint16_t milliseconds)
 {
+    prepareOutputs();
     sound_->delay(milliseconds);
 }
 

@@ -41,6 +41,11 @@ public:
         /// steady clock and a real sleep when empty.
         std::function<std::chrono::steady_clock::time_point()> clock;
         std::function<void(std::chrono::steady_clock::time_point)> sleepUntil;
+        /// When set, fills in `display`, `sound`, `pictures` and the sixel
+        /// limit the first time the board shows graphics or the speaker is
+        /// used, so that a run that shows only text loads no window, audio or
+        /// terminal-graphics library and asks the terminal nothing.
+        std::function<void(Setup&)> resolve;
     };
 
     PictureHost(Setup setup, pc::MachineHost* inner);
@@ -73,6 +78,9 @@ public:
     unsigned presentations() const { return presentations_; }
 
 private:
+    /// Resolves the setup if it is not yet, and builds the window, the
+    /// terminal picture and the sound it names.
+    void prepareOutputs();
     void present(pc::Machine& machine);
     void showTitle();
     bool windowOpen() const { return window_ && window_->isOpen(); }
@@ -90,11 +98,13 @@ private:
     std::chrono::steady_clock::time_point nextFrame_{};
     unsigned presentations_ = 0;
     bool scriptEnded_ = false; ///< the keys scripted on standard input have run out
+    bool outputsReady_ = false;
 };
 
-/// The host's setup from the settings: the display and sound resolved
-/// against the host (a window is tried only when the display may be one), and
-/// the terminal's picture output from its environment. Standard output is the terminal.
+/// The host's setup from the settings. The display and sound are resolved
+/// against the host when first needed (a window is tried only when the
+/// display may be one), and the terminal's picture output from its
+/// environment. Standard output is the terminal.
 PictureHost::Setup pictureSetup(const DisplaySettings& settings);
 
 /// The title that names a picture: its DOS name, its place in the run and the

@@ -52,6 +52,25 @@ TEST(LoadedLibraries, AHeadlessRunLoadsNoneOfThem)
     }
 }
 
+TEST(LoadedLibraries, ARunThatShowsOnlyTextLoadsNoneOfThemWhereAWindowCouldOpen)
+{
+    // A display is named, so a picture would be tried in a window; a run that
+    // never leaves the text screen must not even look for one.
+    for (const char* arguments :
+         {"/H", "ROSE.TGA /INFO", "NOSUCH.TGA", "ROSE.TGA /CONV /COLORS:256"}) {
+        SCOPED_TRACE(arguments);
+        testing_support::TempDir dir;
+        const std::string loaded =
+            runCommand("cp " + samples + "/ROSE.TGA " + shellQuoted(dir.path()) + " && cd " +
+                       shellQuoted(dir.path()) +
+                       " && DISPLAY=:0 QUARVIX_DISPLAY=auto QUARVIX_SOUND=auto LD_DEBUG=files " +
+                       program + " " + arguments + " 2>&1 >/dev/null </dev/null");
+        EXPECT_NE(loaded.find("libc.so"), std::string::npos) << "the loader said nothing";
+        EXPECT_EQ(linesWith(loaded, "libSDL2"), 0);
+        EXPECT_EQ(linesWith(loaded, "libchafa"), 0);
+    }
+}
+
 TEST(LoadedLibraries, WithoutThemARunSaysSoOnceAndFallsBack)
 {
     // In a mount namespace of its own, the libraries are replaced by empty
