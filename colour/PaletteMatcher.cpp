@@ -41,6 +41,10 @@ static_assert(sizeof(PaletteEntry) == 5, "a palette entry is 5 bytes");
 // - Compact. An answer takes two bytes, kept by the key's channel bits
 //   interleaved, and each group of tied entries is kept once: the answers
 //   that a photo asks for stay in the processor's caches.
+// - Pairs. A line of pixels reads a second table, where the answers most
+//   keys have (one nearest entry, or two tied ones, of a palette of at most
+//   256 colours) take the same form, so that the choice between the two
+//   needs no groups and no test of the answer's kind.
 
 namespace {
 
@@ -52,6 +56,9 @@ constexpr uint32_t ScanBlock = 16;      ///< entries `scan` measures at a time
 constexpr uint32_t Exact = 1u << 31;
 constexpr uint32_t Tied = 1u << 30;
 constexpr uint32_t ValueMask = Tied - 1;
+
+/// A value of `Answers::pairs` for a key to be answered the longer way.
+constexpr uint16_t NoPair = 0x00FF;
 
 /// Answers of palettes used lately, most recent first: a run of pictures
 /// comes back to the same palette, and each table takes 512 KiB and more.
@@ -69,6 +76,11 @@ struct PaletteMatcher::Answers {
     /// `scan` found, in the form `nearest` reads (see the header). An answer whose index or group
     /// number does not fit is not kept, and the key is scanned again.
     std::unique_ptr<uint16_t[]> byKey;
+    /// Per key, as `byKey`, for the answers a line of pixels takes without a
+    /// test of their kind: a single nearest entry `i` as i | i << 8, two tied
+    /// entries `i` < `j` as i | j << 8 (both below 256). Any other value (the
+    /// low byte above the high one) sends the query the longer way.
+    std::unique_ptr<uint16_t[]> pairs;
     /// Groups of equally near entries, each a count, then the palette
     /// indices in ascending order; every group once.
     std::unique_ptr<uint16_t[]> ties;
@@ -130,6 +142,8 @@ std::shared_ptr<PaletteMatcher::Answers> PaletteMatcher::answersFor(const uint8_
         blues[i] = palette[3 * i + 2];
     }
     answers->byKey = allocateArray<uint16_t>(KeyCount);
+    answers->pairs = allocateArray<uint16_t>(KeyCount);
+    std::fill_n(answers->pairs.get(), KeyCount, NoPair);
     std::move_backward(kept, kept + KeptPalettes - 1, kept + KeptPalettes);
     kept[0] = answers;
     return answers;
@@ -193,6 +207,13 @@ uint8_t PaletteMatcher::nearestSlowly(uint32_t place, uint32_t key, uint32_t ans
         value = found & ValueMask;
         if (value <= AnswerValue)
             byKey_[place] = uint16_t(kind << AnswerKindShift | value);
+        if (kind == AnswerSingle && value < 256) {
+            answers_->pairs[place] = uint16_t(value | value << 8);
+        } else if (kind == AnswerTied) {
+            const uint16_t* group = answers_->ties.get() + answers_->groups[value];
+            if (group[0] == 2 && group[2] < 256)
+                answers_->pairs[place] = uint16_t(group[1] | group[2] << 8);
+        }
     }
     uint32_t index = value;
     if (kind == AnswerTied) {
@@ -210,55 +231,70 @@ uint8_t PaletteMatcher::nearestSlowly(uint32_t place, uint32_t key, uint32_t ans
     return uint8_t(index);
 }
 
+namespace {
+
+/// The place of a key in the answers, one table per channel, by the 8-bit
+/// channel value.
+struct BytePlaces {
+    uint32_t green[256] = {}, red[256] = {}, blue[256] = {};
+    constexpr BytePlaces()
+    {
+        for (uint32_t value = 0; value < 256; ++value) {
+            green[value] = ChannelBits.spread[value >> 2] << 2;
+            red[value] = ChannelBits.spread[value >> 2] << 1;
+            blue[value] = ChannelBits.spread[value >> 2];
+        }
+    }
+};
+constexpr BytePlaces Places{};
+
+} // namespace
+
 void PaletteMatcher::nearestLine24(const uint8_t* __restrict pixels, uint8_t* __restrict indices,
                                    size_t count)
 {
-    // NOTE: the same steps as `nearest`, with the matcher's state in locals:
-    // stores of bytes into `indices` could otherwise change it, as far as the
+    // NOTE: a piece of the line at a time, first the kept pairs of all its
+    // pixels, then the queries in order. Were each query to look up its own
+    // pair, its move would be written where a load from the answers, often
+    // missing the nearest cache, points, and the next tie, reading the moves,
+    // would wait for that load. The matcher's state is kept in locals: stores
+    // of bytes into `indices` could otherwise change it, as far as the
     // compiler knows, and it would be read again for every pixel.
-    const uint16_t* byKey = byKey_;
+    constexpr size_t Piece = 256;
+    uint16_t found[Piece];
+    const uint16_t* pairs = answers_ ? answers_->pairs.get() : nullptr;
     uint64_t* moved = moved_.get();
     uint64_t moves = moves_;
     int32_t current = current_;
-    // A scan may grow the groups of ties: they are looked up again after one.
-    const uint16_t* ties = answers_ ? answers_->ties.get() : nullptr;
-    const uint32_t* groups = answers_ ? answers_->groups.get() : nullptr;
-    for (size_t i = 0; i < count; ++i, pixels += 3) {
-        const uint32_t green = pixels[0] >> 2, red = pixels[1] >> 2, blue = pixels[2] >> 2;
-        const uint32_t place = ChannelBits.spread[green] << 2 | ChannelBits.spread[red] << 1 |
-                               ChannelBits.spread[blue];
-        const uint32_t answer = byKey ? byKey[place] : 0;
-        uint32_t index = answer & AnswerValue;
-        const uint32_t kind = answer >> AnswerKindShift;
-        if (kind == AnswerExact) {
-            current = int32_t(index);
-            indices[i] = uint8_t(index);
-            continue;
+    for (size_t start = 0; start < count; start += Piece) {
+        const size_t length = std::min(Piece, count - start);
+        const uint8_t* piece = pixels + 3 * start;
+        uint8_t* answers = indices + start;
+        for (size_t i = 0; i < length; ++i) {
+            const uint32_t place = Places.green[piece[3 * i]] | Places.red[piece[3 * i + 1]] |
+                                   Places.blue[piece[3 * i + 2]];
+            found[i] = pairs ? pairs[place] : NoPair;
         }
-        if (kind == AnswerTied) {
-            // The entry nearest the head: the latest moved, else the lowest index.
-            // A tied answer comes only from loaded answers, which have groups.
-            // NOLINTNEXTLINE(clang-analyzer-core.NullDereference)
-            const uint16_t* group = ties + groups[index];
-            index = group[1];
-            uint64_t latest = moved[index];
-            for (uint32_t k = 2; k <= group[0]; ++k) {
-                const uint64_t when = moved[group[k]];
-                index = when > latest ? group[k] : index;
-                latest = std::max(when, latest);
+        for (size_t i = 0; i < length; ++i) {
+            const uint32_t first = found[i] & 255u, second = found[i] >> 8;
+            uint32_t index = first;
+            if (first > second) {
+                // Any other answer, or one not yet known: as a query alone.
+                moves_ = moves;
+                current_ = current;
+                const uint8_t* pixel = piece + 3 * i;
+                answers[i] = nearest24(pixel[0], pixel[1], pixel[2]);
+                moves = moves_;
+                current = current_;
+                continue;
             }
-        } else if (kind != AnswerSingle) {
-            moves_ = moves;
-            indices[i] = nearestSlowly(place, green << 12 | red << 6 | blue, answer);
-            moves = moves_;
-            current = current_;
-            ties = answers_ ? answers_->ties.get() : nullptr;
-            groups = answers_ ? answers_->groups.get() : nullptr;
-            continue;
+            // Of two tied entries the later moved, else the lower index.
+            if (first != second && moved[second] > moved[first])
+                index = second;
+            moved[index] = ++moves;
+            current = int32_t(index);
+            answers[i] = uint8_t(index);
         }
-        moved[index] = ++moves;
-        current = int32_t(index);
-        indices[i] = uint8_t(index);
     }
     moves_ = moves;
     current_ = current;

@@ -304,18 +304,29 @@ TEST(PaletteMatcher, AnswersAndOrdersAsAWalkOfTheListOnRandomPalettes)
 TEST(PaletteMatcher, WholeLinesAnswerAndOrderAsAWalkOfTheList)
 {
     // Lines of photo-like pixels (neighbours near each other, some repeated)
-    // and of random ones, the list compared at the end of each line.
+    // and of random ones, some longer than the pieces a line is taken in,
+    // with single queries between lines; the list compared at the end of
+    // each line. Palettes of every kind of answer: beyond 256 colours, a few
+    // colours (groups of ties larger than two), values beyond 6 bits.
     std::mt19937 random(3456);
-    const std::vector<uint8_t> palettes[] = {colourCube(), greyRamp(),
-                                             randomPalette(random, 256, false)};
-    for (const std::vector<uint8_t>& colours : palettes) {
+    const std::vector<uint8_t> palettes[] = {colourCube(),
+                                             greyRamp(),
+                                             randomPalette(random, 256, false),
+                                             randomPalette(random, 300, false),
+                                             randomPalette(random, 5, false),
+                                             randomPalette(random, 40, true)};
+    // Each palette serves two pictures in turn, the second one's matcher
+    // starting with the answers the first one found.
+    for (int picture = 0; picture < 2 * int(std::size(palettes)); ++picture) {
+        const std::vector<uint8_t>& colours = palettes[picture / 2];
+        SCOPED_TRACE("picture " + std::to_string(picture));
         PaletteMatcher matcher;
         ReferenceMatcher reference;
         const auto count = uint16_t(colours.size() / 3);
         matcher.load(colours.data(), count);
         reference.load(colours.data(), count);
         for (int line = 0; line < 60; ++line) {
-            const size_t width = random() % 300;
+            const size_t width = random() % (line % 5 == 4 ? 900 : 300);
             std::vector<uint8_t> pixels(3 * width);
             std::array<int, 3> colour = {int(random() % 256), int(random() % 256),
                                          int(random() % 256)};
@@ -339,6 +350,11 @@ TEST(PaletteMatcher, WholeLinesAnswerAndOrderAsAWalkOfTheList)
             ASSERT_EQ(order(matcher.list()), order(reference)) << "line " << line;
             ASSERT_EQ(matcher.list().currentNode() ? indexOf(matcher.list().currentNode()) : -1,
                       reference.currentNode() ? indexOf(reference.currentNode()) : -1);
+            for (int query = 0; query < 3; ++query) {
+                const auto colour15 = uint16_t(random());
+                ASSERT_EQ(matcher.nearest15(colour15), reference.nearest15(colour15))
+                    << "line " << line << ", colour " << colour15;
+            }
         }
     }
 }
