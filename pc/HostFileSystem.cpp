@@ -609,25 +609,29 @@ bool HostFileSystem::findNext(DosSearch& search)
     return true;
 }
 
+template <class Attempt>
+auto HostFileSystem::withFreshIndex(std::string_view dosPath, Attempt attempt) const
+    -> decltype(attempt(std::declval<const Resolved&>()))
+{
+    const Resolved resolved = resolveParts(dosPath);
+    if (auto result = attempt(resolved); result || !(resolved.indexed && errno == ENOENT))
+        return result;
+    // An indexed name that no longer opens: the directory has changed under
+    // the index, which is read again once.
+    forget(resolved.directory);
+    return attempt(resolveParts(dosPath));
+}
+
 DosFileHandle HostFileSystem::openFile(std::string_view dosPath, OpenMode mode)
 {
     const bool writing = mode == OpenMode::Write;
     const int flags = writing ? O_WRONLY | O_CREAT | O_TRUNC : O_RDONLY;
-    for (int attempt = 0; attempt < 2; ++attempt) {
-        const Resolved resolved = resolveParts(dosPath);
+    return withFreshIndex(dosPath, [&](const Resolved& resolved) {
         DosFileHandle file = openHost(resolved.path(), flags, 0666, writing);
-        if (file) {
-            if (writing && !resolved.indexed)
-                noteAdded(resolved.directory, resolved.name);
-            return file;
-        }
-        // An indexed name that no longer opens: the directory has changed
-        // under the index, which is read again once.
-        if (!(resolved.indexed && errno == ENOENT))
-            return nullptr;
-        forget(resolved.directory);
-    }
-    return nullptr;
+        if (file && writing && !resolved.indexed)
+            noteAdded(resolved.directory, resolved.name);
+        return file;
+    });
 }
 
 DosFileHandle HostFileSystem::createNew(std::string_view dosPath, uint32_t mode)
@@ -713,8 +717,7 @@ void HostFileSystem::dropTemporary(const std::string& hostPath)
 
 bool HostFileSystem::fileStatus(std::string_view dosPath, FileStatus& status)
 {
-    for (int attempt = 0; attempt < 2; ++attempt) {
-        const Resolved resolved = resolveParts(dosPath);
+    return withFreshIndex(dosPath, [&](const Resolved& resolved) {
         const std::string path = resolved.path();
         struct stat info;
         if (statPath(path, info)) {
@@ -736,11 +739,8 @@ bool HostFileSystem::fileStatus(std::string_view dosPath, FileStatus& status)
             }
             return true;
         }
-        if (!(resolved.indexed && errno == ENOENT))
-            return false;
-        forget(resolved.directory);
-    }
-    return false;
+        return false;
+    });
 }
 
 bool HostFileSystem::setAttributes(std::string_view dosPath, uint8_t attributes)

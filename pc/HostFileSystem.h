@@ -119,6 +119,11 @@ private:
     Index* indexOf(const std::string& directory) const;
     /// Forgets what is known of a directory, so that it is read again.
     void forget(const std::string& directory) const;
+    /// Runs `attempt` on the resolved path, and once more after reading the
+    /// directory again when it failed on an indexed name that is gone.
+    template <class Attempt>
+    auto withFreshIndex(std::string_view dosPath, Attempt attempt) const
+        -> decltype(attempt(std::declval<const Resolved&>()));
     /// Records in the directory's index a name the file system added or
     /// removed itself, and the directory's new modification time.
     void noteAdded(const std::string& directory, const std::string& name) const;
