@@ -290,35 +290,35 @@ public:
     }
 
 private:
-    ssize_t readAt(uint8_t* into, size_t count, int64_t position)
+    /// One transfer at a position, or as a stream on a device that has no
+    /// positions; retried when a signal interrupts it.
+    template <class Positional, class Streamed>
+    ssize_t transfer(Positional positional, Streamed streamed)
     {
         for (;;) {
-            ssize_t got = seekable_ ? ::pread(descriptor_, into, count, position) : -1;
-            if (got < 0 && errno == ESPIPE) {
-                // A device without positions is read as a stream.
+            ssize_t done = seekable_ ? positional() : -1;
+            if (!seekable_ || (done < 0 && errno == ESPIPE)) {
                 seekable_ = false;
-                got = ::read(descriptor_, into, count);
-            } else if (!seekable_) {
-                got = ::read(descriptor_, into, count);
+                done = streamed();
             }
-            if (got < 0 && errno == EINTR)
+            if (done < 0 && errno == EINTR)
                 continue;
-            return got;
+            return done;
         }
+    }
+
+    ssize_t readAt(uint8_t* into, size_t count, int64_t position)
+    {
+        return transfer([&] { return ::pread(descriptor_, into, count, position); },
+                        [&] { return ::read(descriptor_, into, count); });
     }
 
     bool writeAt(const uint8_t* from, size_t count, int64_t position)
     {
         while (count > 0) {
-            ssize_t put = seekable_ ? ::pwrite(descriptor_, from, count, position) : -1;
-            if (put < 0 && errno == ESPIPE) {
-                seekable_ = false;
-                put = ::write(descriptor_, from, count);
-            } else if (!seekable_) {
-                put = ::write(descriptor_, from, count);
-            }
-            if (put < 0 && errno == EINTR)
-                continue;
+            const ssize_t put =
+                transfer([&] { return ::pwrite(descriptor_, from, count, position); },
+                         [&] { return ::write(descriptor_, from, count); });
             if (put <= 0) {
                 failed_ = true;
                 return false;
@@ -599,14 +599,6 @@ bool HostFileSystem::findFirst(std::string_view fileSpec, uint8_t attributes, Do
     search.matches = this->search(fileSpec, attributes, &search.error);
     search.next = 0;
     return findNext(search);
-}
-
-bool HostFileSystem::findNext(DosSearch& search)
-{
-    if (search.next >= search.matches.size())
-        return false;
-    search.found = search.matches[search.next++];
-    return true;
 }
 
 template <class Attempt>

@@ -88,7 +88,6 @@ public:
 
     // DosDirectory
     bool findFirst(std::string_view fileSpec, uint8_t attributes, DosSearch& search) override;
-    bool findNext(DosSearch& search) override;
     DosFileHandle openFile(std::string_view dosPath, OpenMode mode) override;
     DosFileHandle createNew(std::string_view dosPath, uint32_t mode = 0666) override;
     DosFileHandle createTemporary(std::string_view directory, std::string& dosPath) override;

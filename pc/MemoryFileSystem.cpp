@@ -379,14 +379,6 @@ bool MemoryFileSystem::findFirst(std::string_view fileSpec, uint8_t /*attributes
     return findNext(search);
 }
 
-bool MemoryFileSystem::findNext(DosSearch& search)
-{
-    if (search.next >= search.matches.size())
-        return false;
-    search.found = search.matches[search.next++];
-    return true;
-}
-
 DosFileHandle MemoryFileSystem::openData(const std::shared_ptr<Data>& data, bool writing)
 {
     return std::make_unique<MemoryFile>(data, writing);

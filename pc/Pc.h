@@ -219,10 +219,17 @@ class DosDirectory {
 public:
     virtual ~DosDirectory() = default;
     /// Functions 4Eh and 4Fh. With attribute 0 only regular, visible files
-    /// match. False when there is no (further) match.
+    /// match. False when there is no (further) match. The first call finds
+    /// every match; the next ones step through them.
     [[nodiscard]] virtual bool findFirst(std::string_view fileSpec, uint8_t attributes,
                                          DosSearch& search) = 0;
-    [[nodiscard]] virtual bool findNext(DosSearch& search) = 0;
+    [[nodiscard]] bool findNext(DosSearch& search)
+    {
+        if (search.next >= search.matches.size())
+            return false;
+        search.found = search.matches[search.next++];
+        return true;
+    }
     /// Functions 3Dh and 3Ch: opens a regular file (or a device); null when it
     /// cannot be opened. A FIFO or a directory is never opened.
     [[nodiscard]] virtual DosFileHandle openFile(std::string_view dosPath, OpenMode mode) = 0;
