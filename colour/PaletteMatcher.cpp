@@ -2,6 +2,7 @@
 // The palette matcher: the list of palette entries in the order the queries
 // leave it, and per-key answers that spare each query a walk of that list.
 #include "colour/PaletteMatcher.h"
+#include "base/VectorLoop.h"
 
 #include <algorithm>
 #include <bit>
@@ -38,13 +39,14 @@ static_assert(sizeof(PaletteEntry) == 5, "a palette entry is 5 bytes");
 //   matcher loaded with the same colours (the next picture of a run, or a
 //   palette file equal to an internal palette); each matcher keeps its own
 //   list and history, which alone pick among ties.
-// - Compact. An answer takes two bytes, kept by the key's channel bits
-//   interleaved, and each group of tied entries is kept once: the answers
-//   that a photo asks for stay in the processor's caches.
+// - Compact. An answer takes two bytes, and each group of tied entries is
+//   kept once: the answers that a photo asks for stay in the processor's
+//   caches.
 // - Pairs. A line of pixels reads a second table, where the answers most
 //   keys have (one nearest entry, or two tied ones, of a palette of at most
-//   256 colours) take the same form, so that the choice between the two
-//   needs no groups and no test of the answer's kind.
+//   256 colours) take the same form, the key's own colour and larger
+//   groups another: most queries of a line are answered many at a time,
+//   and only ties follow the history (see nearestLine24).
 
 namespace {
 
@@ -58,7 +60,16 @@ constexpr uint32_t Tied = 1u << 30;
 constexpr uint32_t ValueMask = Tied - 1;
 
 /// A value of `Answers::pairs` for a key to be answered the longer way.
-constexpr uint16_t NoPair = 0x00FF;
+constexpr uint16_t NoPair = 0x0001;
+/// The low byte of a value of `Answers::pairs` whose high byte is the index
+/// of the key's own colour (below 255).
+constexpr uint32_t ExactMark = 255;
+/// Values of `Answers::pairs` for a group of more than two tied entries, all
+/// below 256: group number g as the low byte GroupMark + g % GroupLow, the
+/// high byte g / GroupLow (both as the low byte is above the high one).
+constexpr uint32_t GroupMark = 128;
+constexpr uint32_t GroupLow = ExactMark - GroupMark;
+constexpr uint32_t GroupsInPairs = GroupLow * GroupMark;
 
 /// Answers of palettes used lately, most recent first: a run of pictures
 /// comes back to the same palette, and each table takes 512 KiB and more.
@@ -72,14 +83,15 @@ struct PaletteMatcher::Answers {
     uint32_t capacity = 0;              ///< count rounded up to whole blocks of `scan`
     std::unique_ptr<uint8_t[]> colours; ///< the palette bytes, to recognise it
     std::unique_ptr<uint8_t[]> planes;  ///< capacity greens, reds, then blues
-    /// Per key (its channels' bits interleaved): 0 until the key is first asked for, then what
+    /// Per key (green << 12 | red << 6 | blue): 0 until the key is first asked for, then what
     /// `scan` found, in the form `nearest` reads (see the header). An answer whose index or group
     /// number does not fit is not kept, and the key is scanned again.
     std::unique_ptr<uint16_t[]> byKey;
-    /// Per key, as `byKey`, for the answers a line of pixels takes without a
-    /// test of their kind: a single nearest entry `i` as i | i << 8, two tied
-    /// entries `i` < `j` as i | j << 8 (both below 256). Any other value (the
-    /// low byte above the high one) sends the query the longer way.
+    /// Per key, as `byKey`, in the form a line of pixels reads: a single
+    /// nearest entry `i` as i | i << 8, two tied entries `i` < `j` as
+    /// i | j << 8 (all below 256). The low byte above the high one: the key's
+    /// own colour (ExactMark), a larger group (GroupMark), or anything else,
+    /// which sends the query the longer way.
     std::unique_ptr<uint16_t[]> pairs;
     /// Groups of equally near entries, each a count, then the palette
     /// indices in ascending order; every group once.
@@ -168,7 +180,7 @@ void PaletteMatcher::load(const uint8_t* palette, uint16_t count)
         const uint32_t capacity = answers->capacity;
         capacity_ = 0;
         nodes_ = allocateArray<BlockNode*>(capacity);
-        moved_ = allocateArray<uint64_t>(capacity);
+        moved_ = allocateArray<uint64_t>(capacity + 1); // and the slot of no entry
         distances_ = allocateArray<uint16_t>(capacity);
         byteDistances_ = allocateArray<uint8_t>(capacity);
         candidates_ = allocateArray<uint16_t>(capacity);
@@ -192,7 +204,7 @@ void PaletteMatcher::load(const uint8_t* palette, uint16_t count)
     byKey_ = answers_->byKey.get();
 }
 
-uint8_t PaletteMatcher::nearestSlowly(uint32_t place, uint32_t key, uint32_t answer)
+uint8_t PaletteMatcher::nearestSlowly(uint32_t key, uint32_t answer)
 {
     if (entries_ == 0 || !answers_) {
         // NOTE: an empty matcher answers 0, the index the scan starts from.
@@ -206,13 +218,18 @@ uint8_t PaletteMatcher::nearestSlowly(uint32_t place, uint32_t key, uint32_t ans
         kind = found & Tied ? AnswerTied : found & Exact ? AnswerExact : AnswerSingle;
         value = found & ValueMask;
         if (value <= AnswerValue)
-            byKey_[place] = uint16_t(kind << AnswerKindShift | value);
-        if (kind == AnswerSingle && value < 256) {
-            answers_->pairs[place] = uint16_t(value | value << 8);
+            byKey_[key] = uint16_t(kind << AnswerKindShift | value);
+        if (kind == AnswerExact && value < ExactMark) {
+            answers_->pairs[key] = uint16_t(ExactMark | value << 8);
+        } else if (kind == AnswerSingle && value < 256) {
+            answers_->pairs[key] = uint16_t(value | value << 8);
         } else if (kind == AnswerTied) {
             const uint16_t* group = answers_->ties.get() + answers_->groups[value];
             if (group[0] == 2 && group[2] < 256)
-                answers_->pairs[place] = uint16_t(group[1] | group[2] << 8);
+                answers_->pairs[key] = uint16_t(group[1] | group[2] << 8);
+            else if (group[group[0]] < 256 && value < GroupsInPairs)
+                answers_->pairs[key] =
+                    uint16_t((GroupMark + value % GroupLow) | (value / GroupLow) << 8);
         }
     }
     uint32_t index = value;
@@ -233,71 +250,161 @@ uint8_t PaletteMatcher::nearestSlowly(uint32_t place, uint32_t key, uint32_t ans
 
 namespace {
 
-/// The place of a key in the answers, one table per channel, by the 8-bit
-/// channel value.
-struct BytePlaces {
-    uint32_t green[256] = {}, red[256] = {}, blue[256] = {};
-    constexpr BytePlaces()
-    {
-        for (uint32_t value = 0; value < 256; ++value) {
-            green[value] = ChannelBits.spread[value >> 2] << 2;
-            red[value] = ChannelBits.spread[value >> 2] << 1;
-            blue[value] = ChannelBits.spread[value >> 2];
-        }
+/// Answers the queries of `count` kept pairs (at most 256) that need no
+/// history: a single nearest entry, which moves, and the key's own colour,
+/// which does not (`movedBy` is `none`). The others are marked in `inOrder`,
+/// bit i of word i / 64, with `chosen` and `movedBy` left to be set.
+void answerAtOnce(const uint16_t* found, uint32_t count, uint16_t none, uint8_t* chosen,
+                  uint16_t* movedBy, uint64_t* inOrder)
+{
+#if defined(__SSE2__)
+    // Eight at a time, into arrays with room for whole groups of eight.
+    const __m128i lowByte = _mm_set1_epi16(0xFF);
+    const __m128i noEntry = _mm_set1_epi16(short(none));
+    for (uint32_t block = 0; block < count; block += 8) {
+        const __m128i values = _mm_loadu_si128(reinterpret_cast<const __m128i*>(found + block));
+        const __m128i low = _mm_and_si128(values, lowByte);
+        const __m128i high = _mm_srli_epi16(values, 8);
+        const __m128i single = _mm_cmpeq_epi16(low, high);
+        const __m128i exact = _mm_andnot_si128(single, _mm_cmpeq_epi16(low, lowByte));
+        // Both answers are the high byte; a single one moves its entry.
+        _mm_storel_epi64(reinterpret_cast<__m128i*>(chosen + block), _mm_packus_epi16(high, high));
+        _mm_storeu_si128(
+            reinterpret_cast<__m128i*>(movedBy + block),
+            _mm_or_si128(_mm_and_si128(single, high), _mm_andnot_si128(single, noEntry)));
+        const __m128i later = _mm_xor_si128(_mm_or_si128(single, exact), _mm_set1_epi16(-1));
+        uint64_t bits = uint32_t(_mm_movemask_epi8(_mm_packs_epi16(later, later))) & 0xFFu;
+        if (count - block < 8)
+            bits &= (uint64_t(1) << (count - block)) - 1;
+        inOrder[block / 64] |= bits << (block % 64);
     }
-};
-constexpr BytePlaces Places{};
+#else
+    for (uint32_t i = 0; i < count; ++i) {
+        const uint32_t low = found[i] & 255u, high = found[i] >> 8;
+        chosen[i] = uint8_t(high);
+        movedBy[i] = low == high ? uint16_t(high) : none;
+        if (low != high && low != ExactMark)
+            inOrder[i / 64] |= uint64_t(1) << (i % 64);
+    }
+#endif
+}
+
+/// The keys of `count` 24-bit pixels (green, red, blue): their three 6-bit
+/// channels, green highest.
+QUARVIX_VECTOR_LOOP void keysOf(const uint8_t* __restrict pixels, uint32_t* __restrict keys,
+                                size_t count)
+{
+    for (size_t i = 0; i < count; ++i)
+        keys[i] = uint32_t(pixels[3 * i] >> 2) << 12 | uint32_t(pixels[3 * i + 1] >> 2) << 6 |
+                  uint32_t(pixels[3 * i + 2] >> 2);
+}
 
 } // namespace
 
 void PaletteMatcher::nearestLine24(const uint8_t* __restrict pixels, uint8_t* __restrict indices,
                                    size_t count)
 {
-    // NOTE: a piece of the line at a time, first the kept pairs of all its
-    // pixels, then the queries in order. Were each query to look up its own
-    // pair, its move would be written where a load from the answers, often
-    // missing the nearest cache, points, and the next tie, reading the moves,
-    // would wait for that load. The matcher's state is kept in locals: stores
-    // of bytes into `indices` could otherwise change it, as far as the
-    // compiler knows, and it would be read again for every pixel.
-    constexpr size_t Piece = 256;
-    uint16_t found[Piece];
-    const uint16_t* pairs = answers_ ? answers_->pairs.get() : nullptr;
-    uint64_t* moved = moved_.get();
-    uint64_t moves = moves_;
-    int32_t current = current_;
-    for (size_t start = 0; start < count; start += Piece) {
-        const size_t length = std::min(Piece, count - start);
-        const uint8_t* piece = pixels + 3 * start;
-        uint8_t* answers = indices + start;
-        for (size_t i = 0; i < length; ++i) {
-            const uint32_t place = Places.green[piece[3 * i]] | Places.red[piece[3 * i + 1]] |
-                                   Places.blue[piece[3 * i + 2]];
-            found[i] = pairs ? pairs[place] : NoPair;
-        }
-        for (size_t i = 0; i < length; ++i) {
-            const uint32_t first = found[i] & 255u, second = found[i] >> 8;
-            uint32_t index = first;
-            if (first > second) {
-                // Any other answer, or one not yet known: as a query alone.
-                moves_ = moves;
-                current_ = current;
-                const uint8_t* pixel = piece + 3 * i;
-                answers[i] = nearest24(pixel[0], pixel[1], pixel[2]);
-                moves = moves_;
-                current = current_;
-                continue;
-            }
-            // Of two tied entries the later moved, else the lower index.
-            if (first != second && moved[second] > moved[first])
-                index = second;
-            moved[index] = ++moves;
-            current = int32_t(index);
-            answers[i] = uint8_t(index);
-        }
+    if (!answers_) {
+        for (size_t i = 0; i < count; ++i)
+            indices[i] = nearest24(pixels[3 * i], pixels[3 * i + 1], pixels[3 * i + 2]);
+        return;
     }
-    moves_ = moves;
-    current_ = current;
+    // NOTE: a piece of the line at a time. A key with a single nearest entry
+    // is answered by it whatever came before, and a key of an entry's own
+    // colour likewise: these are answered all at once from the kept pairs.
+    // Then, in order, each tie goes to the one of its entries that the query
+    // just before moved, which is mostly the case; failing that, the moves
+    // of the piece before it are written, and the tie goes to the entry
+    // moved last. The query at position i of the piece stamps its entry with
+    // the moves before the piece + i + 1; the moves of the rest of the piece
+    // are written at its end. A key of any other answer has the moves
+    // before it written and goes the longer way, whose move takes the stamp
+    // of its position.
+    constexpr uint32_t Piece = 256;
+    alignas(16) uint32_t keys[Piece];
+    alignas(16) uint16_t found[Piece];
+    // The entry each query moved, or `none` (no entry, whose slot in `moved`
+    // takes the stamps of queries that move nothing), also before the first.
+    alignas(16) uint16_t movedByPiece[8 + Piece];
+    uint16_t* movedBy = movedByPiece + 8;
+    alignas(16) uint8_t chosen[Piece];
+    const auto none = uint16_t(capacity_);
+    movedByPiece[7] = none;
+    const uint16_t* pairs = answers_->pairs.get();
+    uint64_t* moved = moved_.get();
+    for (size_t start = 0; start < count; start += Piece) {
+        const auto length = uint32_t(std::min<size_t>(Piece, count - start));
+        const uint8_t* piece = pixels + 3 * start;
+        keysOf(piece, keys, length);
+#pragma GCC unroll 4
+        for (uint32_t i = 0; i < length; ++i)
+            found[i] = pairs[keys[i]];
+        uint64_t inOrder[Piece / 64] = {};
+        answerAtOnce(found, length, none, chosen, movedBy, inOrder);
+        const uint64_t before = moves_;
+        uint32_t written = 0; // the queries before it have their moves in `moved`
+        const auto writeMoves = [&](uint32_t end) {
+#pragma GCC unroll 4
+            for (uint32_t i = written; i < end; ++i)
+                moved[movedBy[i]] = before + i + 1;
+            written = std::max(written, end);
+        };
+        bool lastTheLongerWay = false;
+        for (uint32_t word = 0; word < Piece / 64; ++word) {
+            for (uint64_t bits = inOrder[word]; bits != 0; bits &= bits - 1) {
+                const uint32_t i = 64 * word + uint32_t(std::countr_zero(bits));
+                const uint32_t first = found[i] & 255u, second = found[i] >> 8;
+                const uint32_t previous = movedBy[int32_t(i) - 1];
+                uint32_t index;
+                if (first < second) {
+                    index = previous;
+                    if (previous != first && previous != second) {
+                        writeMoves(i);
+                        index = moved[second] > moved[first] ? second : first;
+                    }
+                } else if (first >= GroupMark) {
+                    const uint32_t number = second * GroupLow + first - GroupMark;
+                    const uint16_t* group = answers_->ties.get() + answers_->groups[number];
+                    const uint16_t* entries = group + 1;
+                    const uint16_t* end = entries + group[0];
+                    index = previous;
+                    if (std::find(entries, end, previous) == end) {
+                        writeMoves(i);
+                        index = lastMovedOf(entries, end);
+                    }
+                } else {
+                    // Any other answer, or one not yet known: as a query alone.
+                    writeMoves(i);
+                    moves_ = before + i;
+                    const uint8_t* pixel = piece + 3 * i;
+                    chosen[i] = nearest24(pixel[0], pixel[1], pixel[2]);
+                    movedBy[i] = moves_ != before + i ? uint16_t(current_) : none;
+                    written = i + 1;
+                    lastTheLongerWay = i + 1 == length;
+                    continue;
+                }
+                movedBy[i] = uint16_t(index);
+                chosen[i] = uint8_t(index);
+            }
+        }
+        writeMoves(length);
+        moves_ = before + length;
+        std::memcpy(indices + start, chosen, length);
+        if (!lastTheLongerWay && length != 0)
+            current_ = chosen[length - 1];
+        movedByPiece[7] = movedBy[length - 1];
+    }
+}
+
+uint32_t PaletteMatcher::lastMovedOf(const uint16_t* entries, const uint16_t* end) const
+{
+    // The latest moved, else the lowest index.
+    uint32_t index = entries[0];
+    for (const uint16_t* entry = entries + 1; entry != end; ++entry) {
+        if (moved_[*entry] > moved_[index])
+            index = *entry;
+    }
+    return index;
 }
 
 void PaletteMatcher::bringListUpToDate() const

@@ -21,19 +21,6 @@ struct PaletteEntry {
     uint8_t indexHigh = 0;
 };
 
-/// The 6 bits of each channel value spread three places apart, so that the
-/// bits of three channels interleave.
-struct SpreadChannelBits {
-    uint32_t spread[64] = {};
-    constexpr SpreadChannelBits()
-    {
-        for (uint32_t value = 0; value < 64; ++value)
-            for (uint32_t bit = 0; bit < 6; ++bit)
-                spread[value] |= (value >> bit & 1) << 3 * bit;
-    }
-};
-inline constexpr SpreadChannelBits ChannelBits{};
-
 /// Keeps one list node per palette colour. A query answers the first entry
 /// from the head with the key's colour, without reordering; failing that, the
 /// entry with the smallest sum of absolute channel differences, ties going to
@@ -84,12 +71,8 @@ private:
     /// no call.
     uint8_t nearest(uint32_t green, uint32_t red, uint32_t blue)
     {
-        // NOTE: the answers are kept by the channels' bits interleaved, so
-        // that near colours, as neighbouring pixels of a photo have, share
-        // the lines of memory that hold their answers.
-        const uint32_t place = ChannelBits.spread[green] << 2 | ChannelBits.spread[red] << 1 |
-                               ChannelBits.spread[blue];
-        const uint32_t answer = byKey_ ? byKey_[place] : 0;
+        const uint32_t key = green << 12 | red << 6 | blue;
+        const uint32_t answer = byKey_ ? byKey_[key] : 0;
         const uint32_t index = answer & AnswerValue;
         if ((answer >> AnswerKindShift) == AnswerSingle) {
             moved_[index] = ++moves_;
@@ -100,7 +83,7 @@ private:
             current_ = int32_t(index);
             return uint8_t(index);
         }
-        return nearestSlowly(place, green << 12 | red << 6 | blue, answer);
+        return nearestSlowly(key, answer);
     }
 
     // A kept answer of one key: its kind in the top two bits, then a palette
@@ -111,8 +94,11 @@ private:
     static constexpr uint32_t AnswerSingle = 2;
     static constexpr uint32_t AnswerTied = 3;
 
-    uint8_t nearestSlowly(uint32_t place, uint32_t key, uint32_t answer);
+    uint8_t nearestSlowly(uint32_t key, uint32_t answer);
     uint32_t scan(uint32_t key);
+    /// Of the tied entries from `entries` to `end`, the one moved last, else
+    /// the first.
+    uint32_t lastMovedOf(const uint16_t* entries, const uint16_t* end) const;
     uint32_t keepTies(uint32_t count);
     void bringListUpToDate() const;
     std::shared_ptr<Answers> answersFor(const uint8_t* palette, uint16_t count);
