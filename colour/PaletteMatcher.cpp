@@ -3,6 +3,7 @@
 // leave it, and per-key answers that spare each query a walk of that list.
 #include "colour/PaletteMatcher.h"
 #include "base/VectorLoop.h"
+#include "colour/ByteDistances.h"
 
 #include <algorithm>
 #include <bit>
@@ -50,8 +51,8 @@ static_assert(sizeof(PaletteEntry) == 5, "a palette entry is 5 bytes");
 
 namespace {
 
-constexpr uint32_t KeyCount = 1u << 18; ///< three 6-bit channels
-constexpr uint32_t ScanBlock = 16;      ///< entries `scan` measures at a time
+constexpr uint32_t KeyCount = 1u << 18;       ///< three 6-bit channels
+constexpr uint32_t ScanBlock = DistanceBlock; ///< entries `scan` measures at a time
 
 // What `scan` finds: Exact with the index for the key's own colour (no move);
 // the index of a single nearest entry; or Tied with the number of its group.
@@ -82,7 +83,10 @@ struct PaletteMatcher::Answers {
     uint16_t count = 0;                 ///< colours of the palette
     uint32_t capacity = 0;              ///< count rounded up to whole blocks of `scan`
     std::unique_ptr<uint8_t[]> colours; ///< the palette bytes, to recognise it
-    std::unique_ptr<uint8_t[]> planes;  ///< capacity greens, reds, then blues
+    /// capacity greens, reds, then blues; 255 in each for the padding and
+    /// for an entry whose colour an earlier one has
+    std::unique_ptr<uint8_t[]> planes;
+    std::unique_ptr<uint8_t[]> repeats; ///< per entry, 1 when an earlier one has its colour
     /// Per key (green << 12 | red << 6 | blue): 0 until the key is first asked for, then what
     /// `scan` found, in the form `nearest` reads (see the header). An answer whose index or group
     /// number does not fit is not kept, and the key is scanned again.
@@ -140,8 +144,25 @@ std::shared_ptr<PaletteMatcher::Answers> PaletteMatcher::answersFor(const uint8_
     answers->capacity = (count + ScanBlock - 1) / ScanBlock * ScanBlock;
     answers->colours = allocateArray<uint8_t>(bytes);
     std::memcpy(answers->colours.get(), palette, bytes);
-    // NOTE: 255 in every channel pads the last block of `scan`. Keys reach
-    // 63 at most, so no byte lies farther from one: the padding is never
+    // A later entry of an earlier one's colour is never an answer (see
+    // above): it is marked, so that a scan meets each colour once.
+    answers->repeats = allocateArray<uint8_t>(count);
+    {
+        std::unique_ptr<uint64_t[]> sorted = allocateArray<uint64_t>(count);
+        for (uint32_t i = 0; i < count; ++i)
+            sorted[i] =
+                uint64_t(palette[3 * i] << 16 | palette[3 * i + 1] << 8 | palette[3 * i + 2])
+                    << 16 |
+                i;
+        std::sort(sorted.get(), sorted.get() + count);
+        for (uint32_t k = 1; k < count; ++k) {
+            if (sorted[k] >> 16 == sorted[k - 1] >> 16)
+                answers->repeats[sorted[k] & 0xFFFF] = 1;
+        }
+    }
+    // NOTE: 255 in every channel pads the last block of `scan` and stands
+    // in for the repeated colours. Keys reach 63 at most, so no byte lies
+    // farther from one: in bytes, which stop at 255, the padding is never
     // nearer than an entry.
     answers->planes = allocateArray<uint8_t>(3 * size_t(answers->capacity));
     std::fill_n(answers->planes.get(), 3 * size_t(answers->capacity), uint8_t(255));
@@ -149,6 +170,8 @@ std::shared_ptr<PaletteMatcher::Answers> PaletteMatcher::answersFor(const uint8_
     uint8_t* reds = greens + answers->capacity;
     uint8_t* blues = reds + answers->capacity;
     for (uint16_t i = 0; i < count; ++i) {
+        if (answers->repeats[i] != 0)
+            continue;
         greens[i] = palette[3 * i];
         reds[i] = palette[3 * i + 1];
         blues[i] = palette[3 * i + 2];
@@ -183,6 +206,7 @@ void PaletteMatcher::load(const uint8_t* palette, uint16_t count)
         moved_ = allocateArray<uint64_t>(capacity + 1); // and the slot of no entry
         distances_ = allocateArray<uint16_t>(capacity);
         byteDistances_ = allocateArray<uint8_t>(capacity);
+        nearestInBlock_ = allocateArray<uint32_t>(capacity / ScanBlock);
         candidates_ = allocateArray<uint16_t>(capacity);
         sorting_ = allocateArray<uint32_t>(capacity);
         capacity_ = capacity;
@@ -429,114 +453,47 @@ void PaletteMatcher::bringListUpToDate() const
     listCurrent_ = current_;
 }
 
-namespace {
-
-/// The distances from a key of `count` entries (a multiple of ScanBlock) in
-/// bytes, each sum stopping at 255; returns the smallest of them.
-uint8_t measureInBytes(const uint8_t* greens, const uint8_t* reds, const uint8_t* blues,
-                       uint32_t count, uint8_t green, uint8_t red, uint8_t blue, uint8_t* distances)
-{
-#if defined(__SSE2__)
-    const __m128i keyGreen = _mm_set1_epi8(char(green));
-    const __m128i keyRed = _mm_set1_epi8(char(red));
-    const __m128i keyBlue = _mm_set1_epi8(char(blue));
-    const auto difference = [](__m128i a, __m128i b) {
-        return _mm_or_si128(_mm_subs_epu8(a, b), _mm_subs_epu8(b, a));
-    };
-    __m128i nearest = _mm_set1_epi8(char(0xFF));
-    for (uint32_t block = 0; block < count; block += ScanBlock) {
-        const auto load = [block](const uint8_t* plane) {
-            return _mm_loadu_si128(reinterpret_cast<const __m128i*>(plane + block));
-        };
-        const __m128i measured = _mm_adds_epu8(
-            _mm_adds_epu8(difference(load(greens), keyGreen), difference(load(reds), keyRed)),
-            difference(load(blues), keyBlue));
-        _mm_storeu_si128(reinterpret_cast<__m128i*>(distances + block), measured);
-        nearest = _mm_min_epu8(nearest, measured);
-    }
-    // The smallest of the 16 columns, halving them four times.
-    nearest = _mm_min_epu8(nearest, _mm_srli_si128(nearest, 8));
-    nearest = _mm_min_epu8(nearest, _mm_srli_si128(nearest, 4));
-    nearest = _mm_min_epu8(nearest, _mm_srli_si128(nearest, 2));
-    nearest = _mm_min_epu8(nearest, _mm_srli_si128(nearest, 1));
-    return uint8_t(_mm_cvtsi128_si32(nearest));
-#else
-    uint8_t best = 255;
-    for (uint32_t i = 0; i < count; ++i) {
-        const unsigned sum = unsigned(std::abs(greens[i] - green) + std::abs(reds[i] - red) +
-                                      std::abs(blues[i] - blue));
-        distances[i] = uint8_t(std::min(sum, 255u));
-        best = std::min(best, distances[i]);
-    }
-    return best;
-#endif
-}
-
-/// Bit j set when distance `block + j` equals `best`.
-uint32_t equalInBlock(const uint8_t* distances, uint32_t block, uint8_t best)
-{
-#if defined(__SSE2__)
-    const __m128i measured = _mm_loadu_si128(reinterpret_cast<const __m128i*>(distances + block));
-    return uint32_t(_mm_movemask_epi8(_mm_cmpeq_epi8(measured, _mm_set1_epi8(char(best)))));
-#else
-    uint32_t mask = 0;
-    for (uint32_t j = 0; j < ScanBlock; ++j)
-        mask |= uint32_t(distances[block + j] == best) << j;
-    return mask;
-#endif
-}
-
-} // namespace
-
 uint32_t PaletteMatcher::scan(uint32_t key)
 {
     // NOTE: the distances are measured a block of entries at a time, with no
     // early exit, in bytes; only when every entry lies 255 or farther (a
     // palette file of values beyond 6 bits) are they measured again in full.
-    // The padding after the last entry is never nearer than an entry (see
-    // load).
-    const uint8_t* greens = answers_->planes.get();
-    const uint8_t* reds = greens + answers_->capacity;
-    const uint8_t* blues = reds + answers_->capacity;
+    // The padding after the last entry and the repeated colours are never
+    // nearer than an entry (see answersFor).
+    const Answers& answers = *answers_;
+    const uint8_t* greens = answers.planes.get();
+    const uint8_t* reds = greens + answers.capacity;
+    const uint8_t* blues = reds + answers.capacity;
     const int green = int(key >> 12), red = int(key >> 6 & 63), blue = int(key & 63);
-    const uint32_t blocks = (entries_ + ScanBlock - 1) / ScanBlock * ScanBlock;
-    uint8_t* near = byteDistances_.get();
-    const uint8_t nearBest = measureInBytes(greens, reds, blues, blocks, uint8_t(green),
-                                            uint8_t(red), uint8_t(blue), near);
+    uint32_t* nearest = nearestInBlock_.get();
+    const uint8_t nearBest =
+        nearestInBytes(greens, reds, blues, answers.capacity, uint8_t(green), uint8_t(red),
+                       uint8_t(blue), byteDistances_.get(), nearest);
     uint32_t count = 0;
-    const auto keep = [&](uint32_t i) {
-        // Each colour once, by its lowest index.
-        for (uint32_t k = 0; k < count; ++k) {
-            const uint16_t c = candidates_[k];
-            if (greens[c] == greens[i] && reds[c] == reds[i] && blues[c] == blues[i])
-                return;
-        }
-        candidates_[count++] = uint16_t(i);
-    };
     if (nearBest < 255) {
-        for (uint32_t block = 0; block < blocks; block += ScanBlock) {
-            for (uint32_t found = equalInBlock(near, block, nearBest); found != 0;
-                 found &= found - 1) {
-                const uint32_t i = block + uint32_t(std::countr_zero(found));
-                if (i < entries_)
-                    keep(i);
-            }
+        for (uint32_t block = 0; block < answers.capacity / ScanBlock; ++block) {
+            for (uint32_t found = nearest[block]; found != 0; found &= found - 1)
+                candidates_[count++] =
+                    uint16_t(ScanBlock * block + uint32_t(std::countr_zero(found)));
         }
         if (count == 1)
             return (nearBest == 0 ? Exact : 0) | candidates_[0];
         return Tied | keepTies(count);
     }
 
+    const uint8_t* colours = answers.colours.get();
     uint16_t* distances = distances_.get();
-    uint16_t best = 0xFFFF;
+    uint32_t best = 0xFFFFFFFF;
     for (uint32_t i = 0; i < entries_; ++i) {
-        distances[i] = uint16_t(std::abs(greens[i] - green) + std::abs(reds[i] - red) +
-                                std::abs(blues[i] - blue));
-        best = std::min(best, distances[i]);
+        const uint8_t* colour = colours + 3 * i;
+        distances[i] = uint16_t(std::abs(colour[0] - green) + std::abs(colour[1] - red) +
+                                std::abs(colour[2] - blue));
+        if (answers.repeats[i] == 0)
+            best = std::min<uint32_t>(best, distances[i]);
     }
     for (uint32_t i = 0; i < entries_; ++i) {
-        if (distances[i] == best)
-            keep(i);
+        if (distances[i] == best && answers.repeats[i] == 0)
+            candidates_[count++] = uint16_t(i);
     }
     if (count == 1)
         return candidates_[0];

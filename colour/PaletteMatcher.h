@@ -117,14 +117,15 @@ private:
     /// By palette index: when a query last moved the entry to the head,
     /// counted in moves since `load`; 0 when it never moved.
     std::unique_ptr<uint64_t[]> moved_;
-    std::unique_ptr<uint16_t[]> distances_;    ///< work space of `scan`
-    std::unique_ptr<uint8_t[]> byteDistances_; ///< work space of `scan`
-    std::unique_ptr<uint16_t[]> candidates_;   ///< work space of `scan`
-    std::unique_ptr<uint32_t[]> sorting_;      ///< work space of `bringListUpToDate`
-    uint64_t moves_ = 0;                       ///< moves to the head since `load`
-    int32_t current_ = -1;                     ///< palette index of the current entry, or -1
-    mutable uint64_t listMoves_ = 0;           ///< the moves the list shows
-    mutable int32_t listCurrent_ = -1;         ///< the current entry the list shows
+    std::unique_ptr<uint16_t[]> distances_;      ///< work space of `scan`
+    std::unique_ptr<uint8_t[]> byteDistances_;   ///< work space of `scan`
+    std::unique_ptr<uint32_t[]> nearestInBlock_; ///< work space of `scan`
+    std::unique_ptr<uint16_t[]> candidates_;     ///< work space of `scan`
+    std::unique_ptr<uint32_t[]> sorting_;        ///< work space of `bringListUpToDate`
+    uint64_t moves_ = 0;                         ///< moves to the head since `load`
+    int32_t current_ = -1;                       ///< palette index of the current entry, or -1
+    mutable uint64_t listMoves_ = 0;             ///< the moves the list shows
+    mutable int32_t listCurrent_ = -1;           ///< the current entry the list shows
 
     /// The nearest entries of each key for the loaded palette, shared with
     /// every matcher loaded with the same colours; null until `load` is done.

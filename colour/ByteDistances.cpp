@@ -1,0 +1,146 @@
+// colour/ByteDistances.cpp
+// Byte distances of palette colours from a key: a plain loop, and the same
+// sums sixteen or thirty-two entries at a time.
+#include "colour/ByteDistances.h"
+
+#include <algorithm>
+#include <cstdlib>
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+#if defined(__x86_64__) && defined(__GNUC__)
+#include <immintrin.h>
+#endif
+
+uint8_t measureDistancesPlainly(const uint8_t* greens, const uint8_t* reds, const uint8_t* blues,
+                                uint32_t count, uint8_t green, uint8_t red, uint8_t blue,
+                                uint8_t* distances, uint32_t* nearest)
+{
+    uint8_t best = 255;
+    for (uint32_t i = 0; i < count; ++i) {
+        const unsigned sum = unsigned(std::abs(greens[i] - green) + std::abs(reds[i] - red) +
+                                      std::abs(blues[i] - blue));
+        distances[i] = uint8_t(std::min(sum, 255u));
+        best = std::min(best, distances[i]);
+    }
+    for (uint32_t block = 0; block < count; block += DistanceBlock) {
+        uint32_t mask = 0;
+        for (uint32_t j = 0; j < DistanceBlock; ++j)
+            mask |= uint32_t(distances[block + j] == best) << j;
+        nearest[block / DistanceBlock] = mask;
+    }
+    return best;
+}
+
+namespace {
+
+#if defined(__SSE2__)
+uint8_t measureSse2(const uint8_t* greens, const uint8_t* reds, const uint8_t* blues,
+                    uint32_t count, uint8_t green, uint8_t red, uint8_t blue, uint8_t* distances,
+                    uint32_t* nearest)
+{
+    const __m128i keyGreen = _mm_set1_epi8(char(green));
+    const __m128i keyRed = _mm_set1_epi8(char(red));
+    const __m128i keyBlue = _mm_set1_epi8(char(blue));
+    const auto difference = [](__m128i a, __m128i b) {
+        return _mm_or_si128(_mm_subs_epu8(a, b), _mm_subs_epu8(b, a));
+    };
+    __m128i smallest = _mm_set1_epi8(char(0xFF));
+    for (uint32_t at = 0; at < count; at += 16) {
+        const auto load = [at](const uint8_t* plane) {
+            return _mm_loadu_si128(reinterpret_cast<const __m128i*>(plane + at));
+        };
+        const __m128i measured = _mm_adds_epu8(
+            _mm_adds_epu8(difference(load(greens), keyGreen), difference(load(reds), keyRed)),
+            difference(load(blues), keyBlue));
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(distances + at), measured);
+        smallest = _mm_min_epu8(smallest, measured);
+    }
+    // The smallest of the 16 columns, halving them four times.
+    smallest = _mm_min_epu8(smallest, _mm_srli_si128(smallest, 8));
+    smallest = _mm_min_epu8(smallest, _mm_srli_si128(smallest, 4));
+    smallest = _mm_min_epu8(smallest, _mm_srli_si128(smallest, 2));
+    smallest = _mm_min_epu8(smallest, _mm_srli_si128(smallest, 1));
+    const auto best = uint8_t(_mm_cvtsi128_si32(smallest));
+    const __m128i wanted = _mm_set1_epi8(char(best));
+    for (uint32_t block = 0; block < count; block += DistanceBlock) {
+        const auto equal = [&](uint32_t at) {
+            const __m128i measured =
+                _mm_loadu_si128(reinterpret_cast<const __m128i*>(distances + at));
+            return uint32_t(_mm_movemask_epi8(_mm_cmpeq_epi8(measured, wanted)));
+        };
+        nearest[block / DistanceBlock] = equal(block) | equal(block + 16) << 16;
+    }
+    return best;
+}
+#endif
+
+#if defined(__x86_64__) && defined(__GNUC__)
+// NOTE: a lambda would not take the function's instruction set.
+#define QUARVIX_WIDE __attribute__((target("avx2")))
+
+QUARVIX_WIDE inline __m256i distancesOfBlock(const uint8_t* greens, const uint8_t* reds,
+                                             const uint8_t* blues, __m256i green, __m256i red,
+                                             __m256i blue)
+{
+    const __m256i g = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(greens));
+    const __m256i r = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(reds));
+    const __m256i b = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(blues));
+    const __m256i dg = _mm256_sub_epi8(_mm256_max_epu8(g, green), _mm256_min_epu8(g, green));
+    const __m256i dr = _mm256_sub_epi8(_mm256_max_epu8(r, red), _mm256_min_epu8(r, red));
+    const __m256i db = _mm256_sub_epi8(_mm256_max_epu8(b, blue), _mm256_min_epu8(b, blue));
+    return _mm256_adds_epu8(_mm256_adds_epu8(dg, dr), db);
+}
+
+QUARVIX_WIDE uint8_t measureAvx2(const uint8_t* greens, const uint8_t* reds, const uint8_t* blues,
+                                 uint32_t count, uint8_t green, uint8_t red, uint8_t blue,
+                                 uint8_t* distances, uint32_t* nearest)
+{
+    const __m256i keyGreen = _mm256_set1_epi8(char(green));
+    const __m256i keyRed = _mm256_set1_epi8(char(red));
+    const __m256i keyBlue = _mm256_set1_epi8(char(blue));
+    __m256i smallest = _mm256_set1_epi8(char(0xFF));
+    for (uint32_t block = 0; block < count; block += DistanceBlock) {
+        const __m256i measured = distancesOfBlock(greens + block, reds + block, blues + block,
+                                                  keyGreen, keyRed, keyBlue);
+        _mm256_storeu_si256(reinterpret_cast<__m256i*>(distances + block), measured);
+        smallest = _mm256_min_epu8(smallest, measured);
+    }
+    __m128i half =
+        _mm_min_epu8(_mm256_castsi256_si128(smallest), _mm256_extracti128_si256(smallest, 1));
+    half = _mm_min_epu8(half, _mm_srli_si128(half, 8));
+    half = _mm_min_epu8(half, _mm_srli_si128(half, 4));
+    half = _mm_min_epu8(half, _mm_srli_si128(half, 2));
+    half = _mm_min_epu8(half, _mm_srli_si128(half, 1));
+    const auto best = uint8_t(_mm_cvtsi128_si32(half));
+    const __m256i wanted = _mm256_set1_epi8(char(best));
+    for (uint32_t block = 0; block < count; block += DistanceBlock) {
+        const __m256i measured =
+            _mm256_loadu_si256(reinterpret_cast<const __m256i*>(distances + block));
+        nearest[block / DistanceBlock] =
+            uint32_t(_mm256_movemask_epi8(_mm256_cmpeq_epi8(measured, wanted)));
+    }
+    return best;
+}
+#endif
+
+} // namespace
+
+const DistanceMeasures& distanceMeasures()
+{
+    static const DistanceMeasures measures = [] {
+        DistanceMeasures found;
+        found.ways[found.count++] = measureDistancesPlainly;
+#if defined(__SSE2__)
+        found.ways[found.count++] = measureSse2;
+#endif
+#if defined(__x86_64__) && defined(__GNUC__)
+        if (__builtin_cpu_supports("avx2"))
+            found.ways[found.count++] = measureAvx2;
+#endif
+        found.widest = found.ways[found.count - 1];
+        return found;
+    }();
+    return measures;
+}

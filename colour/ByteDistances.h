@@ -1,0 +1,42 @@
+// colour/ByteDistances.h
+// The distances of many palette colours from one key, a byte each, measured
+// with the widest vectors the processor has.
+#pragma once
+
+#include <cstdint>
+
+/// Entries measured at a time; the planes hold a whole number of blocks.
+inline constexpr uint32_t DistanceBlock = 32;
+
+/// Measures `count` entries (a multiple of DistanceBlock), given as planes
+/// of greens, reds and blues, against a key: the sum of the three absolute
+/// differences of each, stopping at 255, into `distances`. Returns the
+/// smallest distance, and sets bit j of `nearest[b]` when entry
+/// b * DistanceBlock + j lies at it.
+using MeasureDistances = uint8_t (*)(const uint8_t* greens, const uint8_t* reds,
+                                     const uint8_t* blues, uint32_t count, uint8_t green,
+                                     uint8_t red, uint8_t blue, uint8_t* distances,
+                                     uint32_t* nearest);
+
+/// The plain loop; any processor.
+uint8_t measureDistancesPlainly(const uint8_t* greens, const uint8_t* reds, const uint8_t* blues,
+                                uint32_t count, uint8_t green, uint8_t red, uint8_t blue,
+                                uint8_t* distances, uint32_t* nearest);
+
+/// The ways of measuring this processor runs, the plain loop first and the
+/// widest last, for the tests to compare; `widest` is the one to use.
+struct DistanceMeasures {
+    MeasureDistances ways[3] = {};
+    int count = 0;
+    MeasureDistances widest = nullptr;
+};
+const DistanceMeasures& distanceMeasures();
+
+/// The widest way, chosen once.
+inline uint8_t nearestInBytes(const uint8_t* greens, const uint8_t* reds, const uint8_t* blues,
+                              uint32_t count, uint8_t green, uint8_t red, uint8_t blue,
+                              uint8_t* distances, uint32_t* nearest)
+{
+    static const MeasureDistances widest = distanceMeasures().widest;
+    return widest(greens, reds, blues, count, green, red, blue, distances, nearest);
+}
