@@ -195,6 +195,7 @@ void PaletteMatcher::load(const uint8_t* palette, uint16_t count)
     entries_ = 0;
     moves_ = listMoves_ = 0;
     current_ = listCurrent_ = -1;
+    head_ = -1;
     colorCount_ = 0;
     if (count == 0)
         return;
@@ -266,50 +267,57 @@ uint8_t PaletteMatcher::nearestSlowly(uint32_t key, uint32_t answer)
                 index = group[k];
         }
     }
-    if (kind != AnswerExact)
+    if (kind != AnswerExact) {
         moved_[index] = ++moves_;
+        head_ = int32_t(index);
+    }
     current_ = int32_t(index);
     return uint8_t(index);
 }
 
 namespace {
 
-/// Answers the queries of `count` kept pairs (at most 256) that need no
-/// history: a single nearest entry, which moves, and the key's own colour,
-/// which does not (`movedBy` is `none`). The others are marked in `inOrder`,
-/// bit i of word i / 64, with `chosen` and `movedBy` left to be set.
-void answerAtOnce(const uint16_t* found, uint32_t count, uint16_t none, uint8_t* chosen,
-                  uint16_t* movedBy, uint64_t* inOrder)
+/// Marks in `changes` (bit i of word i / 64) each of `count` kept pairs (at
+/// most 256) that differs from the one before it, the first, and every one
+/// to be answered the longer way: a query of the same kept pair as the one
+/// before it has the same answer, and moves nothing the list does not
+/// already show.
+void findChanges(const uint16_t* found, uint32_t count, uint64_t* changes)
 {
 #if defined(__SSE2__)
-    // Eight at a time, into arrays with room for whole groups of eight.
-    const __m128i lowByte = _mm_set1_epi16(0xFF);
-    const __m128i noEntry = _mm_set1_epi16(short(none));
+    // Eight at a time, from an array with room for whole groups of eight.
+    const __m128i longerWay = _mm_set1_epi16(short(NoPair));
+    __m128i before = _mm_setzero_si128();
     for (uint32_t block = 0; block < count; block += 8) {
         const __m128i values = _mm_loadu_si128(reinterpret_cast<const __m128i*>(found + block));
-        const __m128i low = _mm_and_si128(values, lowByte);
-        const __m128i high = _mm_srli_epi16(values, 8);
-        const __m128i single = _mm_cmpeq_epi16(low, high);
-        const __m128i exact = _mm_andnot_si128(single, _mm_cmpeq_epi16(low, lowByte));
-        // Both answers are the high byte; a single one moves its entry.
-        _mm_storel_epi64(reinterpret_cast<__m128i*>(chosen + block), _mm_packus_epi16(high, high));
-        _mm_storeu_si128(
-            reinterpret_cast<__m128i*>(movedBy + block),
-            _mm_or_si128(_mm_and_si128(single, high), _mm_andnot_si128(single, noEntry)));
-        const __m128i later = _mm_xor_si128(_mm_or_si128(single, exact), _mm_set1_epi16(-1));
-        uint64_t bits = uint32_t(_mm_movemask_epi8(_mm_packs_epi16(later, later))) & 0xFFu;
+        const __m128i previous =
+            _mm_or_si128(_mm_slli_si128(values, 2), _mm_srli_si128(before, 14));
+        const __m128i same =
+            _mm_andnot_si128(_mm_cmpeq_epi16(values, longerWay), _mm_cmpeq_epi16(values, previous));
+        uint64_t bits = ~uint32_t(_mm_movemask_epi8(_mm_packs_epi16(same, same))) & 0xFFu;
         if (count - block < 8)
             bits &= (uint64_t(1) << (count - block)) - 1;
-        inOrder[block / 64] |= bits << (block % 64);
+        changes[block / 64] |= bits << (block % 64);
+        before = values;
     }
 #else
     for (uint32_t i = 0; i < count; ++i) {
-        const uint32_t low = found[i] & 255u, high = found[i] >> 8;
-        chosen[i] = uint8_t(high);
-        movedBy[i] = low == high ? uint16_t(high) : none;
-        if (low != high && low != ExactMark)
-            inOrder[i / 64] |= uint64_t(1) << (i % 64);
+        if (i == 0 || found[i] != found[i - 1] || found[i] == NoPair)
+            changes[i / 64] |= uint64_t(1) << (i % 64);
     }
+#endif
+    changes[0] |= 1;
+}
+
+/// Sets `chosen` from `from` to `end` to `index`, and up to 15 bytes after.
+void fillRun(uint8_t* chosen, uint32_t from, uint32_t end, uint32_t index)
+{
+#if defined(__SSE2__)
+    const __m128i answers = _mm_set1_epi8(char(index));
+    for (uint32_t at = from; at < end; at += 16)
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(chosen + at), answers);
+#else
+    std::memset(chosen + from, int(index & 255), end - from);
 #endif
 }
 
@@ -333,29 +341,26 @@ void PaletteMatcher::nearestLine24(const uint8_t* __restrict pixels, uint8_t* __
             indices[i] = nearest24(pixels[3 * i], pixels[3 * i + 1], pixels[3 * i + 2]);
         return;
     }
-    // NOTE: a piece of the line at a time. A key with a single nearest entry
-    // is answered by it whatever came before, and a key of an entry's own
-    // colour likewise: these are answered all at once from the kept pairs.
-    // Then, in order, each tie goes to the one of its entries that the query
-    // just before moved, which is mostly the case; failing that, the moves
-    // of the piece before it are written, and the tie goes to the entry
-    // moved last. The query at position i of the piece stamps its entry with
-    // the moves before the piece + i + 1; the moves of the rest of the piece
-    // are written at its end. A key of any other answer has the moves
-    // before it written and goes the longer way, whose move takes the stamp
-    // of its position.
+    // NOTE: a piece of the line at a time: the keys of its pixels, their kept
+    // pairs, then the queries in order, but only those whose kept pair
+    // differs from the one before (a photo's neighbours mostly share theirs);
+    // the others repeat the answer before them. The entry moved last, the
+    // head of the list, is kept in a local with its move: it wins every tie
+    // it is part of, and each query picks between it and the later moved of
+    // its two entries without a branch. The move of the head is written as
+    // it stops being the head (the slot past the entries takes the writes
+    // while no entry has moved), so that the moves of the others are always
+    // in `moved_`. The query at position i of a piece stamps its entry with
+    // the moves before the piece + i + 1.
     constexpr uint32_t Piece = 256;
     alignas(16) uint32_t keys[Piece];
     alignas(16) uint16_t found[Piece];
-    // The entry each query moved, or `none` (no entry, whose slot in `moved`
-    // takes the stamps of queries that move nothing), also before the first.
-    alignas(16) uint16_t movedByPiece[8 + Piece];
-    uint16_t* movedBy = movedByPiece + 8;
-    alignas(16) uint8_t chosen[Piece];
-    const auto none = uint16_t(capacity_);
-    movedByPiece[7] = none;
+    alignas(16) uint8_t chosen[Piece + 16];
     const uint16_t* pairs = answers_->pairs.get();
     uint64_t* moved = moved_.get();
+    const uint32_t none = capacity_;
+    uint32_t head = head_ < 0 ? none : uint32_t(head_);
+    uint64_t headMove = moved[head];
     for (size_t start = 0; start < count; start += Piece) {
         const auto length = uint32_t(std::min<size_t>(Piece, count - start));
         const uint8_t* piece = pixels + 3 * start;
@@ -363,61 +368,64 @@ void PaletteMatcher::nearestLine24(const uint8_t* __restrict pixels, uint8_t* __
 #pragma GCC unroll 4
         for (uint32_t i = 0; i < length; ++i)
             found[i] = pairs[keys[i]];
-        uint64_t inOrder[Piece / 64] = {};
-        answerAtOnce(found, length, none, chosen, movedBy, inOrder);
+        uint64_t changes[Piece / 64] = {};
+        findChanges(found, length, changes);
         const uint64_t before = moves_;
-        uint32_t written = 0; // the queries before it have their moves in `moved`
-        const auto writeMoves = [&](uint32_t end) {
-#pragma GCC unroll 4
-            for (uint32_t i = written; i < end; ++i)
-                moved[movedBy[i]] = before + i + 1;
-            written = std::max(written, end);
-        };
-        bool lastTheLongerWay = false;
+        uint32_t runStart = 0, runIndex = 0;
         for (uint32_t word = 0; word < Piece / 64; ++word) {
-            for (uint64_t bits = inOrder[word]; bits != 0; bits &= bits - 1) {
+            for (uint64_t bits = changes[word]; bits != 0; bits &= bits - 1) {
                 const uint32_t i = 64 * word + uint32_t(std::countr_zero(bits));
+                fillRun(chosen, runStart, i, runIndex);
+                runStart = i;
                 const uint32_t first = found[i] & 255u, second = found[i] >> 8;
-                const uint32_t previous = movedBy[int32_t(i) - 1];
                 uint32_t index;
-                if (first < second) {
-                    index = previous;
-                    if (previous != first && previous != second) {
-                        writeMoves(i);
-                        index = moved[second] > moved[first] ? second : first;
-                    }
+                if (first <= second) [[likely]] {
+                    // A single nearest entry, or two tied ones: the head if
+                    // it is one of them, else the later moved, else the
+                    // lower index.
+                    index = moved[second] > moved[first] ? second : first;
+                    // Masks, not conditions: the compiler would make branches
+                    // of these, which a photo's pixels take at random.
+                    const uint32_t byHead =
+                        0u - (uint32_t(head == first) | uint32_t(head == second));
+                    index = (head & byHead) | (index & ~byHead);
+                } else if (first == ExactMark) {
+                    // The key's own colour, which moves nothing.
+                    runIndex = second;
+                    current_ = int32_t(second);
+                    continue;
                 } else if (first >= GroupMark) {
                     const uint32_t number = second * GroupLow + first - GroupMark;
                     const uint16_t* group = answers_->ties.get() + answers_->groups[number];
                     const uint16_t* entries = group + 1;
                     const uint16_t* end = entries + group[0];
-                    index = previous;
-                    if (std::find(entries, end, previous) == end) {
-                        writeMoves(i);
-                        index = lastMovedOf(entries, end);
-                    }
+                    index = std::find(entries, end, head) != end ? head : lastMovedOf(entries, end);
                 } else {
                     // Any other answer, or one not yet known: as a query alone.
-                    writeMoves(i);
+                    moved[head] = headMove;
                     moves_ = before + i;
                     const uint8_t* pixel = piece + 3 * i;
-                    chosen[i] = nearest24(pixel[0], pixel[1], pixel[2]);
-                    movedBy[i] = moves_ != before + i ? uint16_t(current_) : none;
-                    written = i + 1;
-                    lastTheLongerWay = i + 1 == length;
+                    runIndex = nearest24(pixel[0], pixel[1], pixel[2]);
+                    if (moves_ != before + i) {
+                        head = uint32_t(current_);
+                        headMove = moves_;
+                    }
                     continue;
                 }
-                movedBy[i] = uint16_t(index);
-                chosen[i] = uint8_t(index);
+                moved[head] = headMove;
+                const uint64_t moves = 0 - uint64_t(index != head);
+                headMove = ((before + i + 1) & moves) | (headMove & ~moves);
+                head = index;
+                runIndex = index;
+                current_ = int32_t(index);
             }
         }
-        writeMoves(length);
-        moves_ = before + length;
+        fillRun(chosen, runStart, length, runIndex);
         std::memcpy(indices + start, chosen, length);
-        if (!lastTheLongerWay && length != 0)
-            current_ = chosen[length - 1];
-        movedByPiece[7] = movedBy[length - 1];
+        moves_ = before + length;
     }
+    moved[head] = headMove;
+    head_ = head == none ? -1 : int32_t(head);
 }
 
 uint32_t PaletteMatcher::lastMovedOf(const uint16_t* entries, const uint16_t* end) const

@@ -76,7 +76,7 @@ private:
         const uint32_t index = answer & AnswerValue;
         if ((answer >> AnswerKindShift) == AnswerSingle) {
             moved_[index] = ++moves_;
-            current_ = int32_t(index);
+            head_ = current_ = int32_t(index);
             return uint8_t(index);
         }
         if ((answer >> AnswerKindShift) == AnswerExact) {
@@ -124,8 +124,9 @@ private:
     std::unique_ptr<uint32_t[]> sorting_;        ///< work space of `bringListUpToDate`
     uint64_t moves_ = 0;                         ///< moves to the head since `load`
     int32_t current_ = -1;                       ///< palette index of the current entry, or -1
-    mutable uint64_t listMoves_ = 0;             ///< the moves the list shows
-    mutable int32_t listCurrent_ = -1;           ///< the current entry the list shows
+    int32_t head_ = -1; ///< the entry moved last, at the head of the list; -1 before any move
+    mutable uint64_t listMoves_ = 0;   ///< the moves the list shows
+    mutable int32_t listCurrent_ = -1; ///< the current entry the list shows
 
     /// The nearest entries of each key for the loaded palette, shared with
     /// every matcher loaded with the same colours; null until `load` is done.
