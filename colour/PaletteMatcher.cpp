@@ -361,6 +361,7 @@ void PaletteMatcher::nearestLine24(const uint8_t* __restrict pixels, uint8_t* __
     const uint32_t none = capacity_;
     uint32_t head = head_ < 0 ? none : uint32_t(head_);
     uint64_t headMove = moved[head];
+    int32_t current = current_;
     for (size_t start = 0; start < count; start += Piece) {
         const auto length = uint32_t(std::min<size_t>(Piece, count - start));
         const uint8_t* piece = pixels + 3 * start;
@@ -392,7 +393,7 @@ void PaletteMatcher::nearestLine24(const uint8_t* __restrict pixels, uint8_t* __
                 } else if (first == ExactMark) {
                     // The key's own colour, which moves nothing.
                     runIndex = second;
-                    current_ = int32_t(second);
+                    current = int32_t(second);
                     continue;
                 } else if (first >= GroupMark) {
                     const uint32_t number = second * GroupLow + first - GroupMark;
@@ -406,6 +407,7 @@ void PaletteMatcher::nearestLine24(const uint8_t* __restrict pixels, uint8_t* __
                     moves_ = before + i;
                     const uint8_t* pixel = piece + 3 * i;
                     runIndex = nearest24(pixel[0], pixel[1], pixel[2]);
+                    current = current_;
                     if (moves_ != before + i) {
                         head = uint32_t(current_);
                         headMove = moves_;
@@ -417,7 +419,7 @@ void PaletteMatcher::nearestLine24(const uint8_t* __restrict pixels, uint8_t* __
                 headMove = ((before + i + 1) & moves) | (headMove & ~moves);
                 head = index;
                 runIndex = index;
-                current_ = int32_t(index);
+                current = int32_t(index);
             }
         }
         fillRun(chosen, runStart, length, runIndex);
@@ -426,6 +428,7 @@ void PaletteMatcher::nearestLine24(const uint8_t* __restrict pixels, uint8_t* __
     }
     moved[head] = headMove;
     head_ = head == none ? -1 : int32_t(head);
+    current_ = current;
 }
 
 uint32_t PaletteMatcher::lastMovedOf(const uint16_t* entries, const uint16_t* end) const
