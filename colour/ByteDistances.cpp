@@ -2,6 +2,7 @@
 // Byte distances of palette colours from a key: a plain loop, and the same
 // sums sixteen or thirty-two entries at a time.
 #include "colour/ByteDistances.h"
+#include "base/VectorLoop.h"
 
 #include <algorithm>
 #include <cstdlib>
@@ -143,4 +144,36 @@ const DistanceMeasures& distanceMeasures()
         return found;
     }();
     return measures;
+}
+
+namespace {
+
+/// The nearest and farthest distances of a channel value from `low` to `high`.
+inline void fromInterval(unsigned value, unsigned low, unsigned high, unsigned& nearest,
+                         unsigned& farthest)
+{
+    const unsigned below = value < low ? low - value : 0;
+    const unsigned above = value > high ? value - high : 0;
+    nearest += below + above;
+    const unsigned fromLow = value > low ? value - low : low - value;
+    const unsigned fromHigh = value > high ? value - high : high - value;
+    farthest += fromLow > fromHigh ? fromLow : fromHigh;
+}
+
+} // namespace
+
+QUARVIX_VECTOR_LOOP void boxDistances(const uint8_t* greens, const uint8_t* reds,
+                                      const uint8_t* blues, uint32_t count, const uint8_t low[3],
+                                      const uint8_t high[3], uint8_t* nearest, uint8_t* farthest)
+{
+    const unsigned lowGreen = low[0], lowRed = low[1], lowBlue = low[2];
+    const unsigned highGreen = high[0], highRed = high[1], highBlue = high[2];
+    for (uint32_t i = 0; i < count; ++i) {
+        unsigned near = 0, far = 0;
+        fromInterval(greens[i], lowGreen, highGreen, near, far);
+        fromInterval(reds[i], lowRed, highRed, near, far);
+        fromInterval(blues[i], lowBlue, highBlue, near, far);
+        nearest[i] = uint8_t(near < 255 ? near : 255);
+        farthest[i] = uint8_t(far < 255 ? far : 255);
+    }
 }

@@ -40,3 +40,10 @@ inline uint8_t nearestInBytes(const uint8_t* greens, const uint8_t* reds, const 
     static const MeasureDistances widest = distanceMeasures().widest;
     return widest(greens, reds, blues, count, green, red, blue, distances, nearest);
 }
+
+/// The distances, in bytes stopping at 255, of `count` entries (given as
+/// planes) from a box of keys, `low` to `high` in each of green, red and
+/// blue: the nearest any key of the box can be to each (into `nearest`), and
+/// the farthest (into `farthest`).
+void boxDistances(const uint8_t* greens, const uint8_t* reds, const uint8_t* blues, uint32_t count,
+                  const uint8_t low[3], const uint8_t high[3], uint8_t* nearest, uint8_t* farthest);

@@ -9,6 +9,7 @@
 #include <bit>
 #include <cstdlib>
 #include <cstring>
+#include <limits>
 #include <new>
 
 #if defined(__SSE2__)
@@ -72,6 +73,11 @@ constexpr uint32_t GroupMark = 128;
 constexpr uint32_t GroupLow = ExactMark - GroupMark;
 constexpr uint32_t GroupsInPairs = GroupLow * GroupMark;
 
+/// Regions of keys, 8 x 8 x 8 each, that `scan` measures against the entries
+/// that can be nearest to one of their keys only.
+constexpr uint32_t RegionSide = 8;
+constexpr uint32_t RegionCount = (64 / RegionSide) * (64 / RegionSide) * (64 / RegionSide);
+
 /// Answers of palettes used lately, most recent first: a run of pictures
 /// comes back to the same palette, and each table takes 512 KiB and more.
 constexpr size_t KeptPalettes = 4;
@@ -110,6 +116,15 @@ struct PaletteMatcher::Answers {
     /// place; a power of two of places, at most half of them used.
     std::unique_ptr<uint32_t[]> groupIndex;
     uint32_t groupIndexSize = 0;
+    /// Per region of keys (see `regionOf`), the entries that can be nearest
+    /// to one of its keys, once a key of it is scanned: `size` of them (a
+    /// whole number of blocks of `scan`) from `start` of `regionEntries`,
+    /// and their colours as planes from 3 * `start` of `regionPlanes`.
+    Region regions[RegionCount];
+    std::unique_ptr<uint16_t[]> regionEntries;
+    std::unique_ptr<uint8_t[]> regionPlanes;
+    uint32_t regionsUsed = 0;
+    uint32_t regionsCapacity = 0;
 };
 
 std::shared_ptr<PaletteMatcher::Answers>* PaletteMatcher::keptAnswers()
@@ -207,6 +222,7 @@ void PaletteMatcher::load(const uint8_t* palette, uint16_t count)
         moved_ = allocateArray<uint64_t>(capacity + 1); // and the slot of no entry
         distances_ = allocateArray<uint16_t>(capacity);
         byteDistances_ = allocateArray<uint8_t>(capacity);
+        farthest_ = allocateArray<uint8_t>(capacity);
         nearestInBlock_ = allocateArray<uint32_t>(capacity / ScanBlock);
         candidates_ = allocateArray<uint16_t>(capacity);
         sorting_ = allocateArray<uint32_t>(capacity);
@@ -467,25 +483,28 @@ void PaletteMatcher::bringListUpToDate() const
 uint32_t PaletteMatcher::scan(uint32_t key)
 {
     // NOTE: the distances are measured a block of entries at a time, with no
-    // early exit, in bytes; only when every entry lies 255 or farther (a
-    // palette file of values beyond 6 bits) are they measured again in full.
-    // The padding after the last entry and the repeated colours are never
-    // nearer than an entry (see answersFor).
-    const Answers& answers = *answers_;
-    const uint8_t* greens = answers.planes.get();
-    const uint8_t* reds = greens + answers.capacity;
-    const uint8_t* blues = reds + answers.capacity;
+    // early exit, in bytes, against the entries that can be nearest to a key
+    // of the key's region; only when every one of those lies 255 or farther
+    // (a palette file of values beyond 6 bits) are all the entries measured
+    // again in full. The padding after the last entry and the repeated
+    // colours are never nearer than an entry (see answersFor).
     const int green = int(key >> 12), red = int(key >> 6 & 63), blue = int(key & 63);
+    const Region region = regionOf(key);
+    const Answers& answers = *answers_;
+    const uint8_t* greens = answers.regionPlanes.get() + 3 * size_t(region.start);
+    const uint8_t* reds = greens + region.size;
+    const uint8_t* blues = reds + region.size;
+    const uint16_t* entries = answers.regionEntries.get() + region.start;
     uint32_t* nearest = nearestInBlock_.get();
     const uint8_t nearBest =
-        nearestInBytes(greens, reds, blues, answers.capacity, uint8_t(green), uint8_t(red),
+        nearestInBytes(greens, reds, blues, region.size, uint8_t(green), uint8_t(red),
                        uint8_t(blue), byteDistances_.get(), nearest);
     uint32_t count = 0;
     if (nearBest < 255) {
-        for (uint32_t block = 0; block < answers.capacity / ScanBlock; ++block) {
+        for (uint32_t block = 0; block < region.size / ScanBlock; ++block) {
             for (uint32_t found = nearest[block]; found != 0; found &= found - 1)
                 candidates_[count++] =
-                    uint16_t(ScanBlock * block + uint32_t(std::countr_zero(found)));
+                    entries[ScanBlock * block + uint32_t(std::countr_zero(found))];
         }
         if (count == 1)
             return (nearBest == 0 ? Exact : 0) | candidates_[0];
@@ -509,6 +528,73 @@ uint32_t PaletteMatcher::scan(uint32_t key)
     if (count == 1)
         return candidates_[0];
     return Tied | keepTies(count);
+}
+
+PaletteMatcher::Region PaletteMatcher::regionOf(uint32_t key)
+{
+    // NOTE: for any key of the region, the nearest entry lies no farther than
+    // the least of the entries' farthest distances from the region; so an
+    // entry can be nearest only if its nearest distance from the region is
+    // at most that. The region's entries keep palette order, and pad their
+    // last block with 255 as the planes of all entries do.
+    Answers& answers = *answers_;
+    const uint32_t side = 64 / RegionSide;
+    const uint32_t at[3] = {(key >> 12) / RegionSide, (key >> 6 & 63) / RegionSide,
+                            (key & 63) / RegionSide};
+    Region& region = answers.regions[(at[0] * side + at[1]) * side + at[2]];
+    if (region.size != 0)
+        return region;
+    const uint8_t* colours = answers.colours.get();
+    const uint8_t low[3] = {uint8_t(at[0] * RegionSide), uint8_t(at[1] * RegionSide),
+                            uint8_t(at[2] * RegionSide)};
+    const uint8_t high[3] = {uint8_t(low[0] + RegionSide - 1), uint8_t(low[1] + RegionSide - 1),
+                             uint8_t(low[2] + RegionSide - 1)};
+    uint8_t* nearest = byteDistances_.get();
+    uint8_t* farthest = farthest_.get();
+    const uint8_t* greens = answers.planes.get();
+    boxDistances(greens, greens + answers.capacity, greens + 2 * answers.capacity, entries_, low,
+                 high, nearest, farthest);
+    // (Distances stop at 255, which can only let in more entries.)
+    uint8_t bound = 255;
+    for (uint32_t i = 0; i < entries_; ++i) {
+        if (answers.repeats[i] == 0)
+            bound = std::min(bound, farthest[i]);
+    }
+    uint32_t count = 0;
+    for (uint32_t i = 0; i < entries_; ++i) {
+        if (answers.repeats[i] == 0 && nearest[i] <= bound)
+            candidates_[count++] = uint16_t(i);
+    }
+    const uint32_t size = std::max(1u, (count + ScanBlock - 1) / ScanBlock) * ScanBlock;
+    if (answers.regionsUsed + size > answers.regionsCapacity) {
+        const uint32_t capacity =
+            std::max({answers.regionsUsed + size, 2 * answers.regionsCapacity, 4096u});
+        std::unique_ptr<uint16_t[]> entries = allocateArray<uint16_t>(capacity);
+        std::unique_ptr<uint8_t[]> planes = allocateArray<uint8_t>(3 * size_t(capacity));
+        if (answers.regionsUsed != 0) {
+            std::memcpy(entries.get(), answers.regionEntries.get(),
+                        answers.regionsUsed * sizeof entries[0]);
+            std::memcpy(planes.get(), answers.regionPlanes.get(), 3 * size_t(answers.regionsUsed));
+        }
+        answers.regionEntries = std::move(entries);
+        answers.regionPlanes = std::move(planes);
+        answers.regionsCapacity = capacity;
+    }
+    region.start = answers.regionsUsed;
+    region.size = size;
+    answers.regionsUsed += size;
+    uint16_t* entries = answers.regionEntries.get() + region.start;
+    uint8_t* planes = answers.regionPlanes.get() + 3 * size_t(region.start);
+    std::fill_n(planes, 3 * size_t(size), uint8_t(255));
+    std::fill_n(entries, size, uint16_t(0));
+    for (uint32_t k = 0; k < count; ++k) {
+        const uint8_t* colour = colours + 3 * candidates_[k];
+        entries[k] = candidates_[k];
+        planes[k] = colour[0];
+        planes[size + k] = colour[1];
+        planes[2 * size + k] = colour[2];
+    }
+    return region;
 }
 
 namespace {

@@ -96,6 +96,13 @@ private:
 
     uint8_t nearestSlowly(uint32_t key, uint32_t answer);
     uint32_t scan(uint32_t key);
+    /// Where the entries that can be nearest to a key of one region of the
+    /// keys lie among a palette's answers.
+    struct Region {
+        uint32_t start = 0;
+        uint32_t size = 0; ///< 0 until the region is first scanned
+    };
+    Region regionOf(uint32_t key);
     /// Of the tied entries from `entries` to `end`, the one moved last, else
     /// the first.
     uint32_t lastMovedOf(const uint16_t* entries, const uint16_t* end) const;
@@ -119,6 +126,7 @@ private:
     std::unique_ptr<uint64_t[]> moved_;
     std::unique_ptr<uint16_t[]> distances_;      ///< work space of `scan`
     std::unique_ptr<uint8_t[]> byteDistances_;   ///< work space of `scan`
+    std::unique_ptr<uint8_t[]> farthest_;        ///< work space of `regionOf`
     std::unique_ptr<uint32_t[]> nearestInBlock_; ///< work space of `scan`
     std::unique_ptr<uint16_t[]> candidates_;     ///< work space of `scan`
     std::unique_ptr<uint32_t[]> sorting_;        ///< work space of `bringListUpToDate`
