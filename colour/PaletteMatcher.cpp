@@ -2,8 +2,7 @@
 // The palette matcher: the list of palette entries in the order the queries
 // leave it, and per-key answers that spare each query a walk of that list.
 #include "colour/PaletteMatcher.h"
-#include "base/VectorLoop.h"
-#include "colour/ByteDistances.h"
+#include "colour/MatcherKernels.h"
 
 #include <algorithm>
 #include <bit>
@@ -337,16 +336,6 @@ void fillRun(uint8_t* chosen, uint32_t from, uint32_t end, uint32_t index)
 #endif
 }
 
-/// The keys of `count` 24-bit pixels (green, red, blue): their three 6-bit
-/// channels, green highest.
-QUARVIX_VECTOR_LOOP void keysOf(const uint8_t* __restrict pixels, uint32_t* __restrict keys,
-                                size_t count)
-{
-    for (size_t i = 0; i < count; ++i)
-        keys[i] = uint32_t(pixels[3 * i] >> 2) << 12 | uint32_t(pixels[3 * i + 1] >> 2) << 6 |
-                  uint32_t(pixels[3 * i + 2] >> 2);
-}
-
 } // namespace
 
 void PaletteMatcher::nearestLine24(const uint8_t* __restrict pixels, uint8_t* __restrict indices,
@@ -381,7 +370,7 @@ void PaletteMatcher::nearestLine24(const uint8_t* __restrict pixels, uint8_t* __
     for (size_t start = 0; start < count; start += Piece) {
         const auto length = uint32_t(std::min<size_t>(Piece, count - start));
         const uint8_t* piece = pixels + 3 * start;
-        keysOf(piece, keys, length);
+        keysOfPixels(piece, keys, length);
 #pragma GCC unroll 4
         for (uint32_t i = 0; i < length; ++i)
             found[i] = pairs[keys[i]];

@@ -1,7 +1,7 @@
-// colour/ByteDistancesTest.cpp
-// Every way of measuring byte distances the processor runs gives the plain
-// loop's distances, smallest distance and masks.
-#include "colour/ByteDistances.h"
+// colour/MatcherKernelsTest.cpp
+// Every way of measuring byte distances and of taking the keys of pixels
+// that the processor runs gives the plain loop's results.
+#include "colour/MatcherKernels.h"
 
 #include <gtest/gtest.h>
 
@@ -10,7 +10,7 @@
 
 namespace {
 
-TEST(ByteDistances, EveryWayMeasuresAsThePlainLoop)
+TEST(MatcherKernels, EveryWayMeasuresDistancesAsThePlainLoop)
 {
     // Planes of 6-bit values, of values up to 255 (sums that stop at 255),
     // and of one repeated value (every entry at the smallest distance).
@@ -42,6 +42,32 @@ TEST(ByteDistances, EveryWayMeasuresAsThePlainLoop)
             EXPECT_EQ(nearest, plainNearest);
         }
     }
+}
+
+TEST(MatcherKernels, EveryWayTakesTheKeysOfPixelsAsThePlainLoop)
+{
+    // Lines of every length up to a few registers' worth, exactly as long as
+    // their pixels (a way that read past them would show under the
+    // sanitizers), so that each way meets its tail of single pixels.
+    std::mt19937 random(78);
+    const KeyWays& ways = keyWays();
+    for (uint32_t count = 0; count < 70; ++count) {
+        std::vector<uint8_t> pixels(3 * count);
+        for (uint8_t& value : pixels)
+            value = uint8_t(random());
+        std::vector<uint32_t> plain(count);
+        keysOfPixelsPlainly(pixels.data(), plain.data(), count);
+        for (int way = 0; way < ways.count; ++way) {
+            SCOPED_TRACE("count " + std::to_string(count) + ", way " + std::to_string(way));
+            std::vector<uint32_t> keys(count);
+            ways.ways[way](pixels.data(), keys.data(), count);
+            EXPECT_EQ(keys, plain);
+        }
+    }
+    const uint8_t pixel[3] = {0x11 << 2, 0x22 << 2, 0x33 << 2};
+    uint32_t key = 0;
+    keysOfPixelsPlainly(pixel, &key, 1);
+    EXPECT_EQ(key, 0x11u << 12 | 0x22u << 6 | 0x33u);
 }
 
 } // namespace

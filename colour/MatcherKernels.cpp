@@ -1,7 +1,7 @@
-// colour/ByteDistances.cpp
-// Byte distances of palette colours from a key: a plain loop, and the same
-// sums sixteen or thirty-two entries at a time.
-#include "colour/ByteDistances.h"
+// colour/MatcherKernels.cpp
+// Byte distances of palette colours from a key or a box of keys, and keys of
+// pixels: plain loops, and the same sixteen or thirty-two values at a time.
+#include "colour/MatcherKernels.h"
 #include "base/VectorLoop.h"
 
 #include <algorithm>
@@ -13,6 +13,13 @@
 #if defined(__x86_64__) && defined(__GNUC__)
 #include <immintrin.h>
 #endif
+
+void keysOfPixelsPlainly(const uint8_t* pixels, uint32_t* keys, uint32_t count)
+{
+    for (uint32_t i = 0; i < count; ++i)
+        keys[i] = uint32_t(pixels[3 * i] >> 2) << 12 | uint32_t(pixels[3 * i + 1] >> 2) << 6 |
+                  uint32_t(pixels[3 * i + 2] >> 2);
+}
 
 uint8_t measureDistancesPlainly(const uint8_t* greens, const uint8_t* reds, const uint8_t* blues,
                                 uint32_t count, uint8_t green, uint8_t red, uint8_t blue,
@@ -126,6 +133,36 @@ QUARVIX_WIDE uint8_t measureAvx2(const uint8_t* greens, const uint8_t* reds, con
 }
 #endif
 
+#if defined(__x86_64__) && defined(__GNUC__)
+QUARVIX_WIDE void keysAvx2(const uint8_t* pixels, uint32_t* keys, uint32_t count)
+{
+    // Eight pixels, 24 bytes, at a time, read as 16 and 8 so as not to read
+    // past the line: the low half of the register takes bytes 0-15, the high
+    // half bytes 12-23, and each half puts its four pixels into one 32-bit
+    // lane apiece, green in the low byte.
+    const __m256i lanes = _mm256_setr_epi8(0, 1, 2, -1, 3, 4, 5, -1, 6, 7, 8, -1, 9, 10, 11, -1, 0,
+                                           1, 2, -1, 3, 4, 5, -1, 6, 7, 8, -1, 9, 10, 11, -1);
+    uint32_t i = 0;
+    for (; i + 8 <= count; i += 8) {
+        const uint8_t* eight = pixels + 3 * i;
+        const __m128i low = _mm_loadu_si128(reinterpret_cast<const __m128i*>(eight));
+        const __m128i rest = _mm_loadl_epi64(reinterpret_cast<const __m128i*>(eight + 16));
+        const __m256i read =
+            _mm256_inserti128_si256(_mm256_castsi128_si256(low), _mm_alignr_epi8(rest, low, 12), 1);
+        const __m256i pixel = _mm256_shuffle_epi8(read, lanes);
+        const __m256i green =
+            _mm256_slli_epi32(_mm256_and_si256(pixel, _mm256_set1_epi32(0xFC)), 10);
+        const __m256i red =
+            _mm256_srli_epi32(_mm256_and_si256(pixel, _mm256_set1_epi32(0xFC00)), 4);
+        const __m256i blue =
+            _mm256_and_si256(_mm256_srli_epi32(pixel, 18), _mm256_set1_epi32(0x3F));
+        _mm256_storeu_si256(reinterpret_cast<__m256i*>(keys + i),
+                            _mm256_or_si256(_mm256_or_si256(green, red), blue));
+    }
+    keysOfPixelsPlainly(pixels + 3 * i, keys + i, count - i);
+}
+#endif
+
 } // namespace
 
 const DistanceMeasures& distanceMeasures()
@@ -176,4 +213,19 @@ QUARVIX_VECTOR_LOOP void boxDistances(const uint8_t* greens, const uint8_t* reds
         nearest[i] = uint8_t(near < 255 ? near : 255);
         farthest[i] = uint8_t(far < 255 ? far : 255);
     }
+}
+
+const KeyWays& keyWays()
+{
+    static const KeyWays found = [] {
+        KeyWays ways;
+        ways.ways[ways.count++] = keysOfPixelsPlainly;
+#if defined(__x86_64__) && defined(__GNUC__)
+        if (__builtin_cpu_supports("avx2"))
+            ways.ways[ways.count++] = keysAvx2;
+#endif
+        ways.widest = ways.ways[ways.count - 1];
+        return ways;
+    }();
+    return found;
 }

@@ -1,6 +1,7 @@
-// colour/ByteDistances.h
-// The distances of many palette colours from one key, a byte each, measured
-// with the widest vectors the processor has.
+// colour/MatcherKernels.h
+// The palette matcher's loops over many values at once: distances of palette
+// colours from a key or a box of keys, a byte each, and the keys of a line of
+// pixels, with the widest vectors the processor has.
 #pragma once
 
 #include <cstdint>
@@ -47,3 +48,25 @@ inline uint8_t nearestInBytes(const uint8_t* greens, const uint8_t* reds, const 
 /// the farthest (into `farthest`).
 void boxDistances(const uint8_t* greens, const uint8_t* reds, const uint8_t* blues, uint32_t count,
                   const uint8_t low[3], const uint8_t high[3], uint8_t* nearest, uint8_t* farthest);
+
+/// The keys of `count` 24-bit pixels (green, red, blue): their three 6-bit
+/// channels, green << 12 | red << 6 | blue.
+using KeysOfPixels = void (*)(const uint8_t* pixels, uint32_t* keys, uint32_t count);
+
+/// The plain loop; any processor.
+void keysOfPixelsPlainly(const uint8_t* pixels, uint32_t* keys, uint32_t count);
+
+/// As DistanceMeasures, for the keys.
+struct KeyWays {
+    KeysOfPixels ways[2] = {};
+    int count = 0;
+    KeysOfPixels widest = nullptr;
+};
+const KeyWays& keyWays();
+
+/// The widest way, chosen once.
+inline void keysOfPixels(const uint8_t* pixels, uint32_t* keys, uint32_t count)
+{
+    static const KeysOfPixels widest = keyWays().widest;
+    widest(pixels, keys, count);
+}
