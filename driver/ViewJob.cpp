@@ -200,21 +200,32 @@ uint8_t viewFile(Run& run, const std::string& path, TextConsole& console, const 
     if (options.monoInfo && console.isMonoPresent())
         showImageInfo(imageInfoReport(image, video, options), console);
 
-    while (image.readLine()) {
-        switch (image.depth()) {
-        case Depth8:
-            video.storeLine8(image.line8());
-            break;
-        case Depth24:
-            video.storeLine24(image.line24());
-            break;
-        case Depth15:
-            video.storeLine15(image.line15());
-            break;
-        default:
-            break;
+    // NOTE: true colours on a HiColor screen are packed by the reader itself,
+    // straight into the display line and only where the screen shows them.
+    if (image.depth() == Depth24 && video.colors == Depth15) {
+        for (Video::PackedLine target = video.packedLine();
+             image.readLine15(target.pixels, target.first, target.end);
+             target = video.packedLine()) {
+            video.storePacked15(image.line24());
+            video.writeLine();
         }
-        video.writeLine();
+    } else {
+        while (image.readLine()) {
+            switch (image.depth()) {
+            case Depth8:
+                video.storeLine8(image.line8());
+                break;
+            case Depth24:
+                video.storeLine24(image.line24());
+                break;
+            case Depth15:
+                video.storeLine15(image.line15());
+                break;
+            default:
+                break;
+            }
+            video.writeLine();
+        }
     }
 
     image.close();

@@ -610,3 +610,89 @@ TEST_F(ViewJob, ScreenShowsThePicturesByTheReductionRules)
 }
 
 } // namespace
+
+namespace {
+
+/// True colours that differ in every channel from pixel to pixel and line to line.
+Rgb largeColour(int x, int y)
+{
+    return {uint8_t(7 * x + y), uint8_t(3 * x + 5 * y), uint8_t(x ^ (2 * y))};
+}
+
+/// A Targa of `largeColour` with the given depth and origin bits.
+std::string largeTarga(uint16_t width, uint16_t height, uint8_t bits, uint8_t descriptor)
+{
+    std::string bytes = testing_support::targaHeader(width, height, bits, descriptor);
+    for (int fileRow = 0; fileRow < height; ++fileRow) {
+        const int y = (descriptor & 0x20) ? fileRow : height - 1 - fileRow;
+        for (int fileColumn = 0; fileColumn < width; ++fileColumn) {
+            const int x = (descriptor & 0x10) ? width - 1 - fileColumn : fileColumn;
+            const Rgb c = largeColour(x, y);
+            bytes += {char(c.blue), char(c.green), char(c.red)};
+            if (bits == 32)
+                bytes += '\x7F';
+        }
+    }
+    return bytes;
+}
+
+/// A Vivid picture of `largeColour`, a run of one pixel per record.
+std::string largeVivid(uint16_t width, uint16_t height)
+{
+    std::string bytes = testing_support::vividHeader(width, height);
+    for (int y = 0; y < height; ++y) {
+        for (int x = 0; x < width; ++x) {
+            const Rgb c = largeColour(x, y);
+            bytes += {'\x01', char(c.blue), char(c.green), char(c.red)};
+        }
+    }
+    return bytes;
+}
+
+TEST_F(ViewJob, TrueColourPicturesShowWhatLandsOnAHiColorScreen)
+{
+    // Every reader of true colours, in 320 x 200 at 32768 colours: pictures
+    // larger than the screen show their middle (columns and lines cut on both
+    // sides), a smaller one lies at the centre of a black screen.
+    const struct {
+        const char* name;
+        std::string bytes;
+        int width, height;
+    } cases[] = {
+        {"TOP.TGA", largeTarga(333, 211, 24, 0x20), 333, 211},
+        {"BOTTOM.TGA", largeTarga(333, 211, 24, 0x00), 333, 211},
+        {"MIRROR.TGA", largeTarga(333, 211, 24, 0x30), 333, 211},
+        {"ALPHA.TGA", largeTarga(333, 211, 32, 0x20), 333, 211},
+        {"NARROW.TGA", largeTarga(301, 150, 24, 0x20), 301, 150},
+        {"RUNS.VIV", largeVivid(333, 211), 333, 211},
+    };
+    constexpr int ScreenWidth = 320, ScreenHeight = 200;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        directory.write(c.name, c.bytes);
+        host.screensAtWait.clear();
+        EXPECT_EQ(run({c.name, "/MODE:0", "/SOUND:-"}), 0);
+        ASSERT_EQ(host.screensAtWait.size(), 1u);
+        const std::vector<uint8_t>& screen = host.screensAtWait[0];
+        ASSERT_EQ(screen.size(), size_t(ScreenWidth) * ScreenHeight * 3);
+        const int left = ScreenWidth / 2 - c.width / 2, top = ScreenHeight / 2 - c.height / 2;
+        for (int y = 0; y < ScreenHeight; ++y) {
+            for (int x = 0; x < ScreenWidth; ++x) {
+                const int px = x - left, py = y - top;
+                Rgb expected{0, 0, 0};
+                if (px >= 0 && px < c.width && py >= 0 && py < c.height) {
+                    const Rgb s = largeColour(px, py);
+                    expected = {widen5(s.red >> 3), widen5(s.green >> 3), widen5(s.blue >> 3)};
+                }
+                const uint8_t* shown = &screen[(size_t(y) * ScreenWidth + size_t(x)) * 3];
+                if (!(Rgb{shown[0], shown[1], shown[2]} == expected)) {
+                    ADD_FAILURE() << "screen " << x << "," << y;
+                    y = ScreenHeight;
+                    break;
+                }
+            }
+        }
+    }
+}
+
+} // namespace

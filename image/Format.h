@@ -54,6 +54,21 @@ public:
     /// Fills `pixels` (one line of the image's pixel form) with the next
     /// line; false when the line cannot be delivered.
     virtual bool read(FileReader& file, std::span<uint8_t> pixels) = 0;
+
+    /// True when `read15` delivers this reader's lines.
+    virtual bool reads15() const { return false; }
+    /// Instead of `read`: puts the columns `first` to `end` (exclusive) of
+    /// the next line into `pixels` (one line of 15-bit pixels), as `read`
+    /// and `pack24To15` would, and moves on to the line after it; false
+    /// when the line cannot be delivered.
+    virtual bool read15(FileReader& file, std::span<uint8_t> pixels, uint16_t first, uint16_t end)
+    {
+        (void)file;
+        (void)pixels;
+        (void)first;
+        (void)end;
+        return false;
+    }
 };
 
 /// One entry of the identification table.

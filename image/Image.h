@@ -13,6 +13,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <span>
 #include <string>
 #include <string_view>
 
@@ -62,6 +63,13 @@ public:
     /// Delivers the next line into the buffer of the image's depth; false when
     /// there are no more lines (or a key was pressed).
     [[nodiscard]] bool readLine();
+    /// For a 24-bit image: the same line as readLine, after the same checks,
+    /// but packed into 15-bit pixels, of which only the columns `first` to
+    /// `end` (exclusive) are filled in `pixels` (a line of the image's width).
+    /// `line24` takes the line's count and steps as from readLine; its pixels
+    /// are not meaningful. False when there are no more lines, and always
+    /// for other depths.
+    [[nodiscard]] bool readLine15(std::span<uint8_t> pixels, uint16_t first, uint16_t end);
     /// True when the last readLine() ended the picture because a key was
     /// waiting (it took the key).
     bool endedByKey() const { return endedByKey_; }
@@ -125,6 +133,11 @@ public:
 private:
     /// Takes over what identification recognised and returns the type.
     ImageType recognised(const Sniffed& facts, const Format* format);
+    /// The checks before every line, which take a waiting key: true when a
+    /// reader may deliver the next line.
+    bool lineMayFollow();
+    /// A line is in `line`: its count and steps, and the line index moves on.
+    void lineDelivered(LineBuffer& line);
     /// The line buffer of a pixel form: 8-bit, 15-bit, or else 24-bit.
     LineBuffer& lineFor(ColorDepth form);
     /// Writes a palette progress message on the monochrome screen, if any.

@@ -84,21 +84,42 @@ public:
     {
         if (pixelBytes_ == 0 || pixels.size() < size_t(width_) * 3)
             return false;
-        const uint16_t fileLine = (descriptor_ & TopFirst) ? next_ : uint16_t(height_ - 1 - next_);
-        const uint64_t offset = HeaderSize + uint64_t(fileLine) * lineSize_;
-        // Straight from the file's block when the line lies in it whole.
-        const uint8_t* raw = file.viewAt(offset, lineSize_).data();
-        if (!raw) {
-            const size_t got = file.readAt(offset, raw_.get(), lineSize_);
-            std::memset(raw_.get() + got, 0, lineSize_ - got);
-            raw = raw_.get();
-        }
+        const uint8_t* raw = rawLine(file, 0, lineSize_);
         convertLine(raw, pixels.data(), width_, pixelBytes_, (descriptor_ & RightToLeft) != 0);
         ++next_;
         return true;
     }
 
+    bool reads15() const override { return pixelBytes_ == 3 && !(descriptor_ & RightToLeft); }
+
+    bool read15(FileReader& file, std::span<uint8_t> pixels, uint16_t first, uint16_t end) override
+    {
+        if (!reads15() || pixels.size() < size_t(width_) * 2 || first > end || end > width_)
+            return false;
+        // Only the columns asked for are read: none of a line off the screen.
+        if (first < end) {
+            const size_t count = size_t(end - first);
+            const uint8_t* raw = rawLine(file, size_t(first) * 3, count * 3);
+            targa24To15(raw, pixels.data() + size_t(first) * 2, count);
+        }
+        ++next_;
+        return true;
+    }
+
 private:
+    /// `count` bytes from `skip` on of the next line's pixels: straight from
+    /// the file's block when they lie in it whole, else copied into `raw_`.
+    const uint8_t* rawLine(FileReader& file, size_t skip, size_t count)
+    {
+        const uint16_t fileLine = (descriptor_ & TopFirst) ? next_ : uint16_t(height_ - 1 - next_);
+        const uint64_t offset = HeaderSize + uint64_t(fileLine) * lineSize_ + skip;
+        if (const uint8_t* raw = file.viewAt(offset, count).data())
+            return raw;
+        const size_t got = file.readAt(offset, raw_.get(), count);
+        std::memset(raw_.get() + got, 0, count - got);
+        return raw_.get();
+    }
+
     uint16_t width_;
     uint16_t height_;
     uint8_t pixelBytes_;

@@ -122,6 +122,22 @@ uint8_t Video::storeLine24(const LineBuffer& line)
     return 1;
 }
 
+Video::PackedLine Video::packedLine() const
+{
+    if (colors != Depth15 || !line15_.pixels)
+        return {};
+    const Columns shown = shownColumns(lineCapacity_);
+    return {std::span(line15_.pixels.get(), size_t(lineCapacity_) * 2), shown.first, shown.end};
+}
+
+uint8_t Video::storePacked15(const LineBuffer& line)
+{
+    if (colors == Depth15 && line15_.pixels)
+        (void)beginStore(line15_, line);
+    ++lineIndex_;
+    return 1;
+}
+
 uint8_t Video::storeLine8(const LineBuffer& line)
 {
     if (LineBuffer* display = displayLine()) {

@@ -60,6 +60,19 @@ public:
     uint8_t storeLine15(const LineBuffer& line);
     uint8_t storeLine24(const LineBuffer& line);
     uint8_t storeLine8(const LineBuffer& line);
+
+    /// Where a reader may pack the next line of a true-colour picture itself
+    /// on a HiColor screen: the display line, and the columns of it that
+    /// `writeLine` shows (first == end when the line misses the screen).
+    struct PackedLine {
+        std::span<uint8_t> pixels; ///< empty unless the display line is 15-bit
+        uint16_t first = 0;
+        uint16_t end = 0;
+    };
+    PackedLine packedLine() const;
+    /// `storeLine24` of `line` (its count and steps) when the reader has
+    /// already packed its shown columns into `packedLine().pixels`; 1.
+    uint8_t storePacked15(const LineBuffer& line);
     /// Writes the stored line at screen line originY + lineIndex, one copy per
     /// bank segment; 1.
     uint8_t writeLine();
