@@ -155,7 +155,8 @@ void PictureHost::keyboardPolled(pc::Machine& machine)
         return;
     if (windowOpen())
         window_->pollEvents([&](uint8_t key) { machine.typeKey(key); });
-    if (Clock::now() >= nextPresent_)
+    // Without a window or a terminal picture there is nothing to present.
+    if ((windowOpen() || terminalActive()) && Clock::now() >= nextPresent_)
         present(machine);
 }
 

@@ -60,9 +60,10 @@ ImageType Image::identify()
     if (!file_)
         return recognised(sniffAll({}), nullptr);
     // NOTE: the number given with each allocation is the line its memory error
-    // names. The block serves every file this Image reads, one after another.
+    // names. The block serves every file this Image reads, one after another,
+    // and the Images after it.
     if (!block_)
-        block_ = allocate(BlockSize, 330);
+        block_ = context_.spareBlock ? std::move(context_.spareBlock) : allocate(BlockSize, 330);
     source_ = FileReader(file_.get(), std::span(block_.get(), BlockSize));
     const Format* format = nullptr;
     const Sniffed facts = sniffAll(source_.head(SniffBytes), &format);

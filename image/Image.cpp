@@ -31,6 +31,8 @@ Image::~Image()
     reader_.reset();
     source_ = FileReader();
     file_.reset();
+    if (block_ && !context_.spareBlock)
+        context_.spareBlock = std::move(block_);
 }
 
 uint8_t Image::setFileName(std::string_view name)

@@ -27,6 +27,9 @@ struct ImageContext {
     pc::Pc& pc;
     FatalReporter& reporter;
     ColourCaches& caches;
+    /// A file block that no Image holds at the moment, kept for the next one
+    /// that reads a file, so that each file costs no new block.
+    Bytes spareBlock = nullptr;
 };
 
 /// How an Image has its file open.

@@ -5,6 +5,8 @@
 
 #include "base/Colour.h"
 
+#include <algorithm>
+
 #if defined(__x86_64__) && defined(__GNUC__)
 #include <immintrin.h>
 #endif
@@ -29,8 +31,9 @@ void targa24To15Plainly(const uint8_t* in, uint8_t* out, size_t count)
 // take each channel's top five bits to its field.
 //
 // NOTE: a load reads 16 bytes for the 12 it uses, so the loops stop while
-// the last load of a step still lies inside the line, and the plain loop
-// finishes the line.
+// the last load of a step still lies inside the line. The rest of the line
+// is one more step that ends two pixels before the line does and packs some
+// pixels again (to the same words), and the plain loop's last two pixels.
 
 #define QUARVIX_SSSE3 __attribute__((target("ssse3")))
 #define QUARVIX_AVX2 __attribute__((target("avx2")))
@@ -45,9 +48,14 @@ QUARVIX_SSSE3 void targa24To15Ssse3(const uint8_t* in, uint8_t* out, size_t coun
     const __m128i split = splitFour();
     const __m128i low = _mm_set1_epi16(0x00F8);
     const __m128i high = _mm_set1_epi16(int16_t(0xF800));
-    size_t i = 0;
     // Eight pixels read bytes 3i to 3i + 27: whole while i + 10 <= count.
-    for (; i + 10 <= count; i += 8) {
+    if (count < 10) {
+        targa24To15Plainly(in, out, count);
+        return;
+    }
+    for (size_t next = 0; next < count - 2;) {
+        const size_t i = std::min(next, count - 10);
+        next = i + 8;
         const uint8_t* at = in + 3 * i;
         const __m128i first =
             _mm_shuffle_epi8(_mm_loadu_si128(reinterpret_cast<const __m128i*>(at)), split);
@@ -61,7 +69,7 @@ QUARVIX_SSSE3 void targa24To15Ssse3(const uint8_t* in, uint8_t* out, size_t coun
                          _mm_slli_epi16(_mm_and_si128(red, low), 7));
         _mm_storeu_si128(reinterpret_cast<__m128i*>(out + 2 * i), words);
     }
-    targa24To15Plainly(in + 3 * i, out + 2 * i, count - i);
+    targa24To15Plainly(in + 3 * (count - 2), out + 2 * (count - 2), 2);
 }
 
 QUARVIX_AVX2 inline __m256i loadTwo(const uint8_t* lowHalf, const uint8_t* highHalf)
@@ -78,9 +86,14 @@ QUARVIX_AVX2 void targa24To15Avx2(const uint8_t* in, uint8_t* out, size_t count)
     const __m256i split = _mm256_broadcastsi128_si256(splitFour());
     const __m256i low = _mm256_set1_epi16(0x00F8);
     const __m256i high = _mm256_set1_epi16(int16_t(0xF800));
-    size_t i = 0;
     // Sixteen pixels read bytes 3i to 3i + 51: whole while i + 18 <= count.
-    for (; i + 18 <= count; i += 16) {
+    if (count < 18) {
+        targa24To15Ssse3(in, out, count);
+        return;
+    }
+    for (size_t next = 0; next < count - 2;) {
+        const size_t i = std::min(next, count - 18);
+        next = i + 16;
         const uint8_t* at = in + 3 * i;
         const __m256i first = _mm256_shuffle_epi8(loadTwo(at, at + 24), split);
         const __m256i second = _mm256_shuffle_epi8(loadTwo(at + 12, at + 36), split);
@@ -92,7 +105,7 @@ QUARVIX_AVX2 void targa24To15Avx2(const uint8_t* in, uint8_t* out, size_t count)
             _mm256_slli_epi16(_mm256_and_si256(red, low), 7));
         _mm256_storeu_si256(reinterpret_cast<__m256i*>(out + 2 * i), words);
     }
-    targa24To15Ssse3(in + 3 * i, out + 2 * i, count - i);
+    targa24To15Plainly(in + 3 * (count - 2), out + 2 * (count - 2), 2);
 }
 #endif
 
