@@ -19,7 +19,7 @@ std::span<const uint8_t> FileReader::head(size_t count)
     if (blockStart_ != 0 || blockLength_ < count) {
         blockStart_ = 0;
         blockLength_ = 0;
-        (void)load(0, count);
+        (void)load(0, count, count);
     }
     return storage_.first(std::min(count, blockLength_));
 }
@@ -79,24 +79,29 @@ void FileReader::placeStream(uint64_t offset)
         (void)file_->seek(int64_t(offset));
 }
 
-bool FileReader::load(uint64_t offset, size_t count)
+bool FileReader::load(uint64_t offset, size_t count, size_t least)
 {
     if (!file_ || storage_.empty() || offset >= knownEnd_)
         return false;
+    // NOTE: a read takes `least` bytes or what the request needs, up to the
+    // whole block: by default a step that the processor's cache holds beside
+    // what is made of it, where a larger block would be copied out to memory
+    // and fetched back.
+    const size_t wanted = std::min(storage_.size(), std::max(count, least));
     uint64_t start = offset;
     if (offset < blockStart_ && blockLength_ != 0) {
         // Reading backwards: the block ends where the request does.
         const uint64_t end = offset + std::min(count, storage_.size());
-        start = end > storage_.size() ? end - storage_.size() : 0;
+        start = end > wanted ? end - wanted : 0;
     }
     if (start > uint64_t(INT64_MAX))
         return false;
     if (file_->tell() != int64_t(start) && !file_->seek(int64_t(start)))
         return false;
-    const size_t got = file_->read(storage_.data(), storage_.size());
+    const size_t got = file_->read(storage_.data(), wanted);
     blockStart_ = start;
     blockLength_ = got;
-    if (got < storage_.size())
+    if (got < wanted)
         knownEnd_ = start + got;
     return offset - start < got;
 }

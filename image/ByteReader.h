@@ -3,6 +3,7 @@
 // absolute offsets, and the bytes of an open file read in large blocks.
 #pragma once
 
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <span>
@@ -37,13 +38,24 @@ class ByteReader {
 public:
     explicit ByteReader(std::span<const uint8_t> bytes) : bytes_(bytes) {}
 
-    size_t size() const { return bytes_.size(); }
+    /// How many bytes there are; a question about all of them (see `reach`).
+    size_t size() const
+    {
+        reach_ = SIZE_MAX;
+        return bytes_.size();
+    }
 
     /// True when `count` bytes from `offset` lie inside the bytes.
     bool has(size_t offset, size_t count) const
     {
+        reach_ = std::max(reach_, count > SIZE_MAX - offset ? SIZE_MAX : offset + count);
         return offset <= bytes_.size() && count <= bytes_.size() - offset;
     }
+
+    /// How far the questions asked so far have looked: the end of the
+    /// furthest range asked for, SIZE_MAX once the size was asked. Within
+    /// the bytes, more bytes after them would have changed no answer.
+    size_t reach() const { return reach_; }
 
     /// The `count` bytes from `offset`; empty when they do not all exist.
     std::span<const uint8_t> span(size_t offset, size_t count) const
@@ -101,6 +113,7 @@ public:
 
 private:
     std::span<const uint8_t> bytes_;
+    mutable size_t reach_ = 0;
 };
 
 /// The bytes of a file opened for reading, at absolute offsets or from a
@@ -114,7 +127,8 @@ public:
     FileReader(pc::DosFile* file, std::span<uint8_t> storage);
     FileReader() = default;
 
-    /// The first `count` bytes of the file, or all of it when it is shorter.
+    /// The first `count` bytes of the file, or all of it when it is shorter;
+    /// no more of the file is read.
     std::span<const uint8_t> head(size_t count);
 
     /// Up to `count` bytes from `offset` into `out`; returns how many there
@@ -152,8 +166,11 @@ public:
 
 private:
     /// Loads the block holding `offset` (placed before it when reading
-    /// backwards); false when the file holds nothing there.
-    bool load(uint64_t offset, size_t count);
+    /// backwards), reading at least `least` bytes where the block holds
+    /// them; false when the file holds nothing there.
+    bool load(uint64_t offset, size_t count, size_t least = ReadStep);
+
+    static constexpr size_t ReadStep = size_t(128) << 10;
 
     pc::DosFile* file_ = nullptr;
     std::span<uint8_t> storage_;

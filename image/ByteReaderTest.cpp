@@ -10,6 +10,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -42,6 +43,34 @@ TEST(ByteReader, FieldsInsideTheBytesOnly)
     EXPECT_TRUE(reader.span(6, 1).empty());
     EXPECT_TRUE(reader.matches(1, "\x02\x03"));
     EXPECT_FALSE(reader.matches(4, "\x05\x06"));
+}
+
+TEST(ByteReader, ReachIsTheFurthestByteAskedAbout)
+{
+    const std::string bytes(8, '\x01');
+    uint8_t byte = 0;
+    uint16_t word = 0;
+    uint32_t dword = 0;
+    const struct {
+        const char* name;
+        std::function<void(const ByteReader&)> ask;
+        size_t reach;
+    } cases[] = {
+        {"nothing", [](const ByteReader&) {}, 0},
+        {"a word", [&](const ByteReader& r) { (void)r.le16(2, word); }, 4},
+        {"bytes in turn, the furthest first",
+         [&](const ByteReader& r) { (void)r.byte(6, byte), (void)r.byte(1, byte); }, 7},
+        {"past the end", [&](const ByteReader& r) { (void)r.le32(6, dword); }, 10},
+        {"a text", [](const ByteReader& r) { (void)r.matches(3, "ab"); }, 5},
+        {"the size", [](const ByteReader& r) { (void)r.size(); }, SIZE_MAX},
+        {"beyond every offset", [](const ByteReader& r) { (void)r.has(SIZE_MAX, 2); }, SIZE_MAX},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const ByteReader reader(asBytes(bytes));
+        c.ask(reader);
+        EXPECT_EQ(reader.reach(), c.reach);
+    }
 }
 
 TEST(ByteReader, SizesThatDoNotFitAreRefused)

@@ -68,7 +68,7 @@ std::span<const Format> formats()
     return table;
 }
 
-Sniffed sniffAll(std::span<const uint8_t> bytes, const Format** format)
+Sniffed sniffAll(std::span<const uint8_t> bytes, const Format** format, size_t* reach)
 {
     const ByteReader reader(bytes);
     for (const Format& entry : table) {
@@ -76,9 +76,13 @@ Sniffed sniffAll(std::span<const uint8_t> bytes, const Format** format)
         if (entry.sniff(reader, facts)) {
             if (format)
                 *format = &entry;
+            if (reach)
+                *reach = reader.reach();
             return facts;
         }
     }
+    if (reach)
+        *reach = reader.reach();
     Sniffed unknown;
     unknown.setShortName("Unkwn");
     unknown.setDescription("Unknown Image Format");

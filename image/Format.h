@@ -93,5 +93,7 @@ inline constexpr size_t SniffBytes = 6 + 3 * size_t(UINT16_MAX) + 2;
 
 /// Recognises `bytes` (a file's first SniffBytes, or all of a shorter file):
 /// the facts of the first format that matches, UnknownType otherwise; the
-/// entry that matched in `format` when asked.
-Sniffed sniffAll(std::span<const uint8_t> bytes, const Format** format = nullptr);
+/// entry that matched in `format` and how far the rules looked (see
+/// ByteReader::reach) in `reach` when asked.
+Sniffed sniffAll(std::span<const uint8_t> bytes, const Format** format = nullptr,
+                 size_t* reach = nullptr);

@@ -12,6 +12,8 @@ namespace {
 /// look at, and later the lines read in large steps.
 constexpr size_t BlockSize = size_t(256) << 10;
 static_assert(BlockSize >= SniffBytes);
+/// What identification reads of a file first.
+constexpr size_t FirstLook = 4096;
 
 size_t bytesPerPixel(ColorDepth form)
 {
@@ -65,7 +67,15 @@ ImageType Image::identify()
     if (!block_)
         block_ = context_.spareBlock ? std::move(context_.spareBlock) : allocate(BlockSize, 330);
     source_ = FileReader(file_.get(), std::span(block_.get(), BlockSize));
+    // NOTE: most rules decide on a file's first bytes. They are given the
+    // first FirstLook bytes, and all SniffBytes only when they looked past
+    // the end of those in a file that goes on after them: the answers are
+    // the same, and a file whose lines are not read next costs little.
     const Format* format = nullptr;
-    const Sniffed facts = sniffAll(source_.head(SniffBytes), &format);
+    size_t reach = 0;
+    std::span<const uint8_t> head = source_.head(FirstLook);
+    Sniffed facts = sniffAll(head, &format, &reach);
+    if (reach > head.size() && head.size() == FirstLook)
+        facts = sniffAll(source_.head(SniffBytes), &format);
     return recognised(facts, format);
 }

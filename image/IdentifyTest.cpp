@@ -204,6 +204,14 @@ const std::vector<Case> cases = {
     {"pvray", pvray(2, 3, 2).bytes(), PVRayType, 2, 3, Depth24, "PVRay", "PVRay Ray Tracer", 4},
     {"pvray one line", pvray(2, 1, 1).bytes(), UnknownType, 0, 0, 0, "Unkwn",
      "Unknown Image Format", -1},
+    // The rule looks at the second line number, beyond the first few
+    // kilobytes of a wide picture, up to the widest.
+    {"wide pvray", pvray(2000, 3, 2).bytes(), PVRayType, 2000, 3, Depth24, "PVRay",
+     "PVRay Ray Tracer", 4},
+    {"wide pvray of one line", pvray(2000, 3, 1).bytes(), UnknownType, 0, 0, 0, "Unkwn",
+     "Unknown Image Format", -1},
+    {"widest pvray", pvray(65535, 2, 2).bytes(), PVRayType, 65535, 2, Depth24, "PVRay",
+     "PVRay Ray Tracer", 4},
 
     {"jpeg",
      Header()
