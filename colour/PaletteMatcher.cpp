@@ -324,6 +324,37 @@ void findChanges(const uint16_t* found, uint32_t count, uint64_t* changes)
     changes[0] |= 1;
 }
 
+// NOTE: the choices of a query take no branch, which the processor could
+// not foresee (a photo's pixels go from one case to the other at random);
+// the compiler makes branches of plain conditions, and of masks too when it
+// sees through them.
+
+/// `index` becomes `value` when `value` is `head`.
+inline void takeIfEqual(uint32_t& index, uint32_t value, uint32_t head)
+{
+#if defined(__x86_64__) && defined(__GNUC__)
+    asm("cmpl %[head], %[value]\n\tcmovel %[value], %[index]"
+        : [index] "+r"(index)
+        : [value] "r"(value), [head] "r"(head)
+        : "cc");
+#else
+    index = value == head ? value : index;
+#endif
+}
+
+/// `move` becomes `stamp` when `index` is not `head`.
+inline void takeIfDifferent(uint64_t& move, uint64_t stamp, uint32_t index, uint32_t head)
+{
+#if defined(__x86_64__) && defined(__GNUC__)
+    asm("cmpl %[head], %[index]\n\tcmovneq %[stamp], %[move]"
+        : [move] "+r"(move)
+        : [stamp] "r"(stamp), [index] "r"(index), [head] "r"(head)
+        : "cc");
+#else
+    move = index != head ? stamp : move;
+#endif
+}
+
 /// Sets `chosen` from `from` to `end` to `index`, and up to 15 bytes after.
 void fillRun(uint8_t* chosen, uint32_t from, uint32_t end, uint32_t index)
 {
@@ -390,11 +421,8 @@ void PaletteMatcher::nearestLine24(const uint8_t* __restrict pixels, uint8_t* __
                     // it is one of them, else the later moved, else the
                     // lower index.
                     index = moved[second] > moved[first] ? second : first;
-                    // Masks, not conditions: the compiler would make branches
-                    // of these, which a photo's pixels take at random.
-                    const uint32_t byHead =
-                        0u - (uint32_t(head == first) | uint32_t(head == second));
-                    index = (head & byHead) | (index & ~byHead);
+                    takeIfEqual(index, first, head);
+                    takeIfEqual(index, second, head);
                 } else if (first == ExactMark) {
                     // The key's own colour, which moves nothing.
                     runIndex = second;
@@ -420,8 +448,7 @@ void PaletteMatcher::nearestLine24(const uint8_t* __restrict pixels, uint8_t* __
                     continue;
                 }
                 moved[head] = headMove;
-                const uint64_t moves = 0 - uint64_t(index != head);
-                headMove = ((before + i + 1) & moves) | (headMove & ~moves);
+                takeIfDifferent(headMove, before + i + 1, index, head);
                 head = index;
                 runIndex = index;
                 current = int32_t(index);
