@@ -654,12 +654,17 @@ TEST_F(ViewJob, TrueColourPicturesShowWhatLandsOnAHiColorScreen)
     // Every reader of true colours, in 320 x 200 at 32768 colours: pictures
     // larger than the screen show their middle (columns and lines cut on both
     // sides), a smaller one lies at the centre of a black screen.
+    // A file cut inside line 100, at column 150, shows black from there on.
+    constexpr int CutLine = 100, CutColumn = 150;
     const struct {
         const char* name;
         std::string bytes;
         int width, height;
+        bool cut = false;
     } cases[] = {
         {"TOP.TGA", largeTarga(333, 211, 24, 0x20), 333, 211},
+        {"CUT.TGA", largeTarga(333, 211, 24, 0x20).substr(0, 18 + 3 * (333 * CutLine + CutColumn)),
+         333, 211, true},
         {"BOTTOM.TGA", largeTarga(333, 211, 24, 0x00), 333, 211},
         {"MIRROR.TGA", largeTarga(333, 211, 24, 0x30), 333, 211},
         {"ALPHA.TGA", largeTarga(333, 211, 32, 0x20), 333, 211},
@@ -680,7 +685,8 @@ TEST_F(ViewJob, TrueColourPicturesShowWhatLandsOnAHiColorScreen)
             for (int x = 0; x < ScreenWidth; ++x) {
                 const int px = x - left, py = y - top;
                 Rgb expected{0, 0, 0};
-                if (px >= 0 && px < c.width && py >= 0 && py < c.height) {
+                const bool lost = c.cut && (py > CutLine || (py == CutLine && px >= CutColumn));
+                if (px >= 0 && px < c.width && py >= 0 && py < c.height && !lost) {
                     const Rgb s = largeColour(px, py);
                     expected = {widen5(s.red >> 3), widen5(s.green >> 3), widen5(s.blue >> 3)};
                 }
