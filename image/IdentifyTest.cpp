@@ -1,5 +1,6 @@
 // image/IdentifyTest.cpp
 // Format identification over small hand-made headers of every format.
+#include "image/Format.h"
 #include "image/Image.h"
 #include "image/NativeFormat.h"
 #include "pc/Machine.h"
@@ -10,6 +11,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -263,6 +266,33 @@ TEST_F(IdentifyTest, HandMadeHeaders)
         EXPECT_EQ(image.description(), c.description);
         if (c.position >= 0) {
             EXPECT_EQ(image.file()->tell(), c.position);
+        }
+    }
+}
+
+TEST(Identify, BytesBeyondWhatTheRulesLookedAtChangeNoAnswer)
+{
+    // Every hand-made header followed by more bytes of either kind: where
+    // the rules looked no further than a first part, the part alone gets
+    // the answer that all of the bytes get.
+    for (const Case& c : cases) {
+        for (const char fill : {'\0', '\xFF'}) {
+            SCOPED_TRACE(std::string(c.name) + (fill ? ", ones" : ", zeros"));
+            std::string bytes = c.bytes;
+            bytes.resize(std::max<size_t>(bytes.size(), 5000) + 100, fill);
+            const std::span<const uint8_t> all(reinterpret_cast<const uint8_t*>(bytes.data()),
+                                               bytes.size());
+            const Sniffed whole = sniffAll(all);
+            for (const size_t part : {size_t(16), size_t(200), size_t(4096), bytes.size() - 1}) {
+                size_t reach = 0;
+                const Sniffed first = sniffAll(all.first(part), nullptr, &reach);
+                if (reach > part)
+                    continue;
+                EXPECT_EQ(first.type, whole.type) << part;
+                EXPECT_EQ(first.width, whole.width) << part;
+                EXPECT_EQ(first.height, whole.height) << part;
+                EXPECT_EQ(std::string(first.description), std::string(whole.description)) << part;
+            }
         }
     }
 }
