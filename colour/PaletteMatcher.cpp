@@ -414,7 +414,10 @@ void PaletteMatcher::nearestLine24(const uint8_t* __restrict pixels, uint8_t* __
                 const uint32_t i = 64 * word + uint32_t(std::countr_zero(bits));
                 fillRun(chosen, runStart, i, runIndex);
                 runStart = i;
-                const uint32_t first = found[i] & 255u, second = found[i] >> 8;
+                // A key not known when the piece began may have been scanned
+                // for a pixel before this one.
+                const uint32_t kept = found[i] != NoPair ? found[i] : pairs[keys[i]];
+                const uint32_t first = kept & 255u, second = kept >> 8;
                 uint32_t index;
                 if (first <= second) [[likely]] {
                     // A single nearest entry, or two tied ones: the head if
