@@ -303,17 +303,22 @@ void findChanges(const uint16_t* found, uint32_t count, uint64_t* changes)
     // Eight at a time, from an array with room for whole groups of eight.
     const __m128i longerWay = _mm_set1_epi16(short(NoPair));
     __m128i before = _mm_setzero_si128();
-    for (uint32_t block = 0; block < count; block += 8) {
-        const __m128i values = _mm_loadu_si128(reinterpret_cast<const __m128i*>(found + block));
-        const __m128i previous =
-            _mm_or_si128(_mm_slli_si128(values, 2), _mm_srli_si128(before, 14));
-        const __m128i same =
-            _mm_andnot_si128(_mm_cmpeq_epi16(values, longerWay), _mm_cmpeq_epi16(values, previous));
-        uint64_t bits = ~uint32_t(_mm_movemask_epi8(_mm_packs_epi16(same, same))) & 0xFFu;
-        if (count - block < 8)
-            bits &= (uint64_t(1) << (count - block)) - 1;
-        changes[block / 64] |= bits << (block % 64);
-        before = values;
+    for (uint32_t word = 0; word * 64 < count; ++word) {
+        uint64_t bits = 0;
+        for (uint32_t lane = 0; lane < 64 && word * 64 + lane < count; lane += 8) {
+            const __m128i values =
+                _mm_loadu_si128(reinterpret_cast<const __m128i*>(found + word * 64 + lane));
+            const __m128i previous =
+                _mm_or_si128(_mm_slli_si128(values, 2), _mm_srli_si128(before, 14));
+            const __m128i same = _mm_andnot_si128(_mm_cmpeq_epi16(values, longerWay),
+                                                  _mm_cmpeq_epi16(values, previous));
+            bits |= uint64_t(~uint32_t(_mm_movemask_epi8(_mm_packs_epi16(same, same))) & 0xFFu)
+                    << lane;
+            before = values;
+        }
+        if (count - word * 64 < 64)
+            bits &= (uint64_t(1) << (count - word * 64)) - 1;
+        changes[word] = bits;
     }
 #else
     for (uint32_t i = 0; i < count; ++i) {
@@ -441,8 +446,7 @@ void PaletteMatcher::nearestLine24(const uint8_t* __restrict pixels, uint8_t* __
                     // Any other answer, or one not yet known: as a query alone.
                     moved[head] = headMove;
                     moves_ = before + i;
-                    const uint8_t* pixel = piece + 3 * i;
-                    runIndex = nearest24(pixel[0], pixel[1], pixel[2]);
+                    runIndex = nearestSlowly(keys[i], byKey_[keys[i]]);
                     current = current_;
                     if (moves_ != before + i) {
                         head = uint32_t(current_);
