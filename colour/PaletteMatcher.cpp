@@ -77,6 +77,14 @@ constexpr uint32_t GroupsInPairs = GroupLow * GroupMark;
 constexpr uint32_t RegionSide = 8;
 constexpr uint32_t RegionCount = (64 / RegionSide) * (64 / RegionSide) * (64 / RegionSide);
 
+/// The region of a key.
+constexpr uint32_t regionNumber(uint32_t key)
+{
+    constexpr uint32_t side = 64 / RegionSide;
+    return ((key >> 12) / RegionSide * side + (key >> 6 & 63) / RegionSide) * side +
+           (key & 63) / RegionSide;
+}
+
 /// Answers of palettes used lately, most recent first: a run of pictures
 /// comes back to the same palette, and each table takes 512 KiB and more.
 constexpr size_t KeptPalettes = 4;
@@ -120,6 +128,7 @@ struct PaletteMatcher::Answers {
     /// whole number of blocks of `scan`) from `start` of `regionEntries`,
     /// and their colours as planes from 3 * `start` of `regionPlanes`.
     Region regions[RegionCount];
+    uint8_t regionsScanned[RegionCount] = {}; ///< 1 once every key of the region is scanned
     std::unique_ptr<uint16_t[]> regionEntries;
     std::unique_ptr<uint8_t[]> regionPlanes;
     uint32_t regionsUsed = 0;
@@ -251,26 +260,22 @@ uint8_t PaletteMatcher::nearestSlowly(uint32_t key, uint32_t answer)
         current_ = -1;
         return 0;
     }
+    if (answer == 0) {
+        // NOTE: the first key of a region to be asked for has every key of
+        // its region scanned: a picture asks for most keys near the ones it
+        // asks for, and the region's entries serve them all.
+        if (!regionScanned(key)) {
+            scanRegion(key);
+            answer = byKey_[key];
+        }
+    }
     uint32_t kind = answer >> AnswerKindShift;
     uint32_t value = answer & AnswerValue;
     if (answer == 0) {
+        // An answer that does not fit the table.
         const uint32_t found = scan(key);
         kind = found & Tied ? AnswerTied : found & Exact ? AnswerExact : AnswerSingle;
         value = found & ValueMask;
-        if (value <= AnswerValue)
-            byKey_[key] = uint16_t(kind << AnswerKindShift | value);
-        if (kind == AnswerExact && value < ExactMark) {
-            answers_->pairs[key] = uint16_t(ExactMark | value << 8);
-        } else if (kind == AnswerSingle && value < 256) {
-            answers_->pairs[key] = uint16_t(value | value << 8);
-        } else if (kind == AnswerTied) {
-            const uint16_t* group = answers_->ties.get() + answers_->groups[value];
-            if (group[0] == 2 && group[2] < 256)
-                answers_->pairs[key] = uint16_t(group[1] | group[2] << 8);
-            else if (group[group[0]] < 256 && value < GroupsInPairs)
-                answers_->pairs[key] =
-                    uint16_t((GroupMark + value % GroupLow) | (value / GroupLow) << 8);
-        }
     }
     uint32_t index = value;
     if (kind == AnswerTied) {
@@ -503,6 +508,48 @@ void PaletteMatcher::bringListUpToDate() const
     listCurrent_ = current_;
 }
 
+void PaletteMatcher::keep(uint32_t key, uint32_t found)
+{
+    const uint32_t kind = found & Tied ? AnswerTied : found & Exact ? AnswerExact : AnswerSingle;
+    const uint32_t value = found & ValueMask;
+    if (value <= AnswerValue)
+        byKey_[key] = uint16_t(kind << AnswerKindShift | value);
+    uint16_t& pair = answers_->pairs[key];
+    if (kind == AnswerExact && value < ExactMark) {
+        pair = uint16_t(ExactMark | value << 8);
+    } else if (kind == AnswerSingle && value < 256) {
+        pair = uint16_t(value | value << 8);
+    } else if (kind == AnswerTied) {
+        const uint16_t* group = answers_->ties.get() + answers_->groups[value];
+        if (group[0] == 2 && group[2] < 256)
+            pair = uint16_t(group[1] | group[2] << 8);
+        else if (group[group[0]] < 256 && value < GroupsInPairs)
+            pair = uint16_t((GroupMark + value % GroupLow) | (value / GroupLow) << 8);
+    }
+}
+
+bool PaletteMatcher::regionScanned(uint32_t key) const
+{
+    return answers_->regionsScanned[regionNumber(key)] != 0;
+}
+
+void PaletteMatcher::scanRegion(uint32_t key)
+{
+    answers_->regionsScanned[regionNumber(key)] = 1;
+    const uint32_t green = (key >> 12) / RegionSide * RegionSide;
+    const uint32_t red = (key >> 6 & 63) / RegionSide * RegionSide;
+    const uint32_t blue = (key & 63) / RegionSide * RegionSide;
+    for (uint32_t g = green; g < green + RegionSide; ++g) {
+        for (uint32_t r = red; r < red + RegionSide; ++r) {
+            for (uint32_t b = blue; b < blue + RegionSide; ++b) {
+                const uint32_t each = g << 12 | r << 6 | b;
+                if (byKey_[each] == 0)
+                    keep(each, scan(each));
+            }
+        }
+    }
+}
+
 uint32_t PaletteMatcher::scan(uint32_t key)
 {
     // NOTE: the distances are measured a block of entries at a time, with no
@@ -561,10 +608,9 @@ PaletteMatcher::Region PaletteMatcher::regionOf(uint32_t key)
     // at most that. The region's entries keep palette order, and pad their
     // last block with 255 as the planes of all entries do.
     Answers& answers = *answers_;
-    const uint32_t side = 64 / RegionSide;
     const uint32_t at[3] = {(key >> 12) / RegionSide, (key >> 6 & 63) / RegionSide,
                             (key & 63) / RegionSide};
-    Region& region = answers.regions[(at[0] * side + at[1]) * side + at[2]];
+    Region& region = answers.regions[regionNumber(key)];
     if (region.size != 0)
         return region;
     const uint8_t* colours = answers.colours.get();

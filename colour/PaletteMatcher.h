@@ -96,6 +96,11 @@ private:
 
     uint8_t nearestSlowly(uint32_t key, uint32_t answer);
     uint32_t scan(uint32_t key);
+    /// Keeps what `scan` found for a key in the answers.
+    void keep(uint32_t key, uint32_t found);
+    bool regionScanned(uint32_t key) const;
+    /// Scans and keeps every key of the key's region not yet kept.
+    void scanRegion(uint32_t key);
     /// Where the entries that can be nearest to a key of one region of the
     /// keys lie among a palette's answers.
     struct Region {
