@@ -536,6 +536,7 @@ bool PaletteMatcher::regionScanned(uint32_t key) const
 void PaletteMatcher::scanRegion(uint32_t key)
 {
     answers_->regionsScanned[regionNumber(key)] = 1;
+    const Region region = regionOf(key);
     const uint32_t green = (key >> 12) / RegionSide * RegionSide;
     const uint32_t red = (key >> 6 & 63) / RegionSide * RegionSide;
     const uint32_t blue = (key & 63) / RegionSide * RegionSide;
@@ -544,13 +545,18 @@ void PaletteMatcher::scanRegion(uint32_t key)
             for (uint32_t b = blue; b < blue + RegionSide; ++b) {
                 const uint32_t each = g << 12 | r << 6 | b;
                 if (byKey_[each] == 0)
-                    keep(each, scan(each));
+                    keep(each, scanIn(region, each));
             }
         }
     }
 }
 
 uint32_t PaletteMatcher::scan(uint32_t key)
+{
+    return scanIn(regionOf(key), key);
+}
+
+uint32_t PaletteMatcher::scanIn(Region region, uint32_t key)
 {
     // NOTE: the distances are measured a block of entries at a time, with no
     // early exit, in bytes, against the entries that can be nearest to a key
@@ -559,7 +565,6 @@ uint32_t PaletteMatcher::scan(uint32_t key)
     // again in full. The padding after the last entry and the repeated
     // colours are never nearer than an entry (see answersFor).
     const int green = int(key >> 12), red = int(key >> 6 & 63), blue = int(key & 63);
-    const Region region = regionOf(key);
     const Answers& answers = *answers_;
     const uint8_t* greens = answers.regionPlanes.get() + 3 * size_t(region.start);
     const uint8_t* reds = greens + region.size;

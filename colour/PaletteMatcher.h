@@ -108,6 +108,8 @@ private:
         uint32_t size = 0; ///< 0 until the region is first scanned
     };
     Region regionOf(uint32_t key);
+    /// `scan` of a key of `region`.
+    uint32_t scanIn(Region region, uint32_t key);
     /// Of the tied entries from `entries` to `end`, the one moved last, else
     /// the first.
     uint32_t lastMovedOf(const uint16_t* entries, const uint16_t* end) const;

@@ -19,16 +19,6 @@ QUARVIX_VECTOR_LOOP void pack24To15(const uint8_t* __restrict in, uint8_t* __res
     }
 }
 
-QUARVIX_VECTOR_LOOP void targa24ToLine24(const uint8_t* __restrict in, uint8_t* __restrict out,
-                                         size_t count)
-{
-    for (size_t i = 0; i < count; ++i) {
-        out[3 * i] = in[3 * i + 1];
-        out[3 * i + 1] = in[3 * i + 2];
-        out[3 * i + 2] = in[3 * i];
-    }
-}
-
 uint8_t Image::nearestIndex24(const uint8_t* pixel)
 {
     ColourCaches& caches = context_.caches;

@@ -1,6 +1,7 @@
 // image/PixelPacking.cpp
-// Targa pixels packed straight into 15-bit pixels: a plain loop, and the
-// same eight or sixteen pixels at a time where the processor can.
+// Targa pixels packed straight into 15-bit pixels, or put into the 24-bit
+// form: plain loops, and the same eight or sixteen pixels at a time where the
+// processor can.
 #include "image/PixelPacking.h"
 
 #include "base/Colour.h"
@@ -12,6 +13,15 @@
 #endif
 
 namespace {
+
+void targa24ToLine24Plainly(const uint8_t* in, uint8_t* out, size_t count)
+{
+    for (size_t i = 0; i < count; ++i) {
+        out[3 * i] = in[3 * i + 1];
+        out[3 * i + 1] = in[3 * i + 2];
+        out[3 * i + 2] = in[3 * i];
+    }
+}
 
 void targa24To15Plainly(const uint8_t* in, uint8_t* out, size_t count)
 {
@@ -72,6 +82,30 @@ QUARVIX_SSSE3 void targa24To15Ssse3(const uint8_t* in, uint8_t* out, size_t coun
     targa24To15Plainly(in + 3 * (count - 2), out + 2 * (count - 2), 2);
 }
 
+QUARVIX_SSSE3 void targa24ToLine24Ssse3(const uint8_t* in, uint8_t* out, size_t count)
+{
+    // Four pixels of one 16-byte load each, their bytes turned in place; the
+    // 24 bytes of eight go out as 16 and 8.
+    const __m128i turn = _mm_setr_epi8(1, 2, 0, 4, 5, 3, 7, 8, 6, 10, 11, 9, -1, -1, -1, -1);
+    if (count < 10) {
+        targa24ToLine24Plainly(in, out, count);
+        return;
+    }
+    for (size_t next = 0; next < count - 2;) {
+        const size_t i = std::min(next, count - 10);
+        next = i + 8;
+        const uint8_t* at = in + 3 * i;
+        const __m128i first =
+            _mm_shuffle_epi8(_mm_loadu_si128(reinterpret_cast<const __m128i*>(at)), turn);
+        const __m128i second =
+            _mm_shuffle_epi8(_mm_loadu_si128(reinterpret_cast<const __m128i*>(at + 12)), turn);
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(out + 3 * i),
+                         _mm_or_si128(first, _mm_slli_si128(second, 12)));
+        _mm_storel_epi64(reinterpret_cast<__m128i*>(out + 3 * i + 16), _mm_srli_si128(second, 4));
+    }
+    targa24ToLine24Plainly(in + 3 * (count - 2), out + 3 * (count - 2), 2);
+}
+
 QUARVIX_AVX2 inline __m256i loadTwo(const uint8_t* lowHalf, const uint8_t* highHalf)
 {
     return _mm256_inserti128_si256(
@@ -114,6 +148,20 @@ struct Packings {
     size_t count = 0;
 };
 
+const Packings& turnings()
+{
+    static const Packings found = [] {
+        Packings ways;
+        ways.ways[ways.count++] = targa24ToLine24Plainly;
+#if defined(__x86_64__) && defined(__GNUC__)
+        if (__builtin_cpu_supports("ssse3"))
+            ways.ways[ways.count++] = targa24ToLine24Ssse3;
+#endif
+        return ways;
+    }();
+    return found;
+}
+
 const Packings& packings()
 {
     static const Packings found = [] {
@@ -141,5 +189,17 @@ std::span<const PixelPacker> targa24To15Ways()
 void targa24To15(const uint8_t* in, uint8_t* out, size_t count)
 {
     static const PixelPacker widest = targa24To15Ways().back();
+    widest(in, out, count);
+}
+
+std::span<const PixelPacker> targa24ToLine24Ways()
+{
+    const Packings& found = turnings();
+    return std::span(found.ways, found.count);
+}
+
+void targa24ToLine24(const uint8_t* in, uint8_t* out, size_t count)
+{
+    static const PixelPacker widest = targa24ToLine24Ways().back();
     widest(in, out, count);
 }

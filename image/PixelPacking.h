@@ -28,3 +28,5 @@ using PixelPacker = void (*)(const uint8_t* in, uint8_t* out, size_t count);
 /// Every way of `targa24To15` that this processor runs, the plain loop first
 /// and the one `targa24To15` takes last; all give the same pixels.
 std::span<const PixelPacker> targa24To15Ways();
+/// As `targa24To15Ways`, of `targa24ToLine24`.
+std::span<const PixelPacker> targa24ToLine24Ways();

@@ -45,6 +45,40 @@ TEST(PixelPacking, EveryWayPacksTargaPixelsAsTheTwoStepsDo)
     }
 }
 
+TEST(PixelPacking, EveryWayPutsTargaPixelsIntoTheLineAsThePlainLoopDoes)
+{
+    const std::span<const PixelPacker> ways = targa24ToLine24Ways();
+    std::mt19937 random(13);
+    std::vector<size_t> lengths;
+    for (size_t count = 0; count <= 40; ++count)
+        lengths.push_back(count);
+    lengths.insert(lengths.end(), {799, 800, 1024});
+    for (const size_t count : lengths) {
+        std::vector<uint8_t> targa(3 * count + 1);
+        for (uint8_t& byte : targa)
+            byte = uint8_t(random());
+        const uint8_t* in = targa.data() + 1;
+        std::vector<uint8_t> expected(3 * count);
+        ways[0](in, expected.data(), count);
+        for (size_t way = 0; way < ways.size(); ++way) {
+            SCOPED_TRACE("count " + std::to_string(count) + ", way " + std::to_string(way));
+            std::vector<uint8_t> out(3 * count + 3, 0xA5);
+            ways[way](in, out.data(), count);
+            EXPECT_EQ(std::vector<uint8_t>(out.begin(), out.begin() + 3 * ptrdiff_t(count)),
+                      expected);
+            EXPECT_EQ(std::vector<uint8_t>(out.end() - 3, out.end()),
+                      std::vector<uint8_t>(3, 0xA5));
+        }
+    }
+    // Blue, green, red in the file; green, red, blue in the line.
+    const uint8_t pixel[3] = {0x11, 0x22, 0x33};
+    uint8_t line[3] = {};
+    ways[0](pixel, line, 1);
+    EXPECT_EQ(line[0], 0x22);
+    EXPECT_EQ(line[1], 0x33);
+    EXPECT_EQ(line[2], 0x11);
+}
+
 TEST(PixelPacking, ChannelsKeepTheirFields)
 {
     // Blue 10h, green 20h, red 30h in the file; every channel's low three
