@@ -35,6 +35,9 @@ static_assert(sizeof(PaletteEntry) == 5, "a palette entry is 5 bytes");
 //   keeping each colour once by its lowest index (a later duplicate is never
 //   the answer, as above), and each query picks the one nearest the head.
 //   Distance 0 is the exact match, which is never a tie.
+// - Regions. The keys fall into regions of 8 x 8 x 8; only a few entries can
+//   be nearest to some key of a region, and a scan measures those alone. The
+//   first key of a region to be asked for has the whole region scanned.
 // - Kept across loads. Since those nearest entries follow from the palette's
 //   colours alone, the answers found for one palette serve every later
 //   matcher loaded with the same colours (the next picture of a run, or a
@@ -46,8 +49,8 @@ static_assert(sizeof(PaletteEntry) == 5, "a palette entry is 5 bytes");
 // - Pairs. A line of pixels reads a second table, where the answers most
 //   keys have (one nearest entry, or two tied ones, of a palette of at most
 //   256 colours) take the same form, the key's own colour and larger
-//   groups another: most queries of a line are answered many at a time,
-//   and only ties follow the history (see nearestLine24).
+//   groups another; only the pixels whose kept answer differs from the one
+//   before them are queried (see nearestLine24).
 
 namespace {
 

@@ -129,7 +129,8 @@ private:
     uint32_t capacity_ = 0;               ///< entries the arrays below have room for
     std::unique_ptr<BlockNode*[]> nodes_; ///< by palette index
     /// By palette index: when a query last moved the entry to the head,
-    /// counted in moves since `load`; 0 when it never moved.
+    /// counted in moves since `load`; 0 when it never moved. One slot more,
+    /// past the entries, takes the moves of no entry (see nearestLine24).
     std::unique_ptr<uint64_t[]> moved_;
     std::unique_ptr<uint16_t[]> distances_;      ///< work space of `scan`
     std::unique_ptr<uint8_t[]> byteDistances_;   ///< work space of `scan`
