@@ -1,6 +1,7 @@
 // image/PixelPackingTest.cpp
 // Every way of packing Targa pixels straight into 15-bit pixels gives what
-// the two steps through the 24-bit form give, for every length of line.
+// the two steps through the 24-bit form give, and every way of putting them
+// into the 24-bit form what the plain loop gives, for every length of line.
 #include "image/PixelPacking.h"
 
 #include <gtest/gtest.h>
@@ -11,24 +12,38 @@
 
 namespace {
 
+/// Lengths round the steps of eight and sixteen pixels and their tails, and
+/// whole lines of wide modes.
+std::vector<size_t> lineLengths()
+{
+    std::vector<size_t> lengths;
+    for (size_t count = 0; count <= 40; ++count)
+        lengths.push_back(count);
+    lengths.insert(lengths.end(), {799, 800, 1024});
+    return lengths;
+}
+
+/// Random Targa bytes of `count` pixels from an odd place in memory, and
+/// exactly the line's bytes, so that a read past its end is caught under the
+/// sanitizers.
+struct TargaLine {
+    TargaLine(std::mt19937& random, size_t count) : bytes(3 * count + 1)
+    {
+        for (uint8_t& byte : bytes)
+            byte = uint8_t(random());
+    }
+    const uint8_t* pixels() const { return bytes.data() + 1; }
+    std::vector<uint8_t> bytes;
+};
+
 TEST(PixelPacking, EveryWayPacksTargaPixelsAsTheTwoStepsDo)
 {
     const std::span<const PixelPacker> ways = targa24To15Ways();
     ASSERT_GE(ways.size(), 1u);
     std::mt19937 random(12);
-    // Lengths round the steps of eight and sixteen pixels and their tails,
-    // and a whole line of a wide mode, read from an odd place in the bytes.
-    std::vector<size_t> lengths;
-    for (size_t count = 0; count <= 40; ++count)
-        lengths.push_back(count);
-    lengths.insert(lengths.end(), {799, 800, 1024});
-    for (const size_t count : lengths) {
-        // Exactly the line's bytes, so that a read past its end is caught
-        // under the sanitizers.
-        std::vector<uint8_t> targa(3 * count + 1);
-        for (uint8_t& byte : targa)
-            byte = uint8_t(random());
-        const uint8_t* in = targa.data() + 1;
+    for (const size_t count : lineLengths()) {
+        const TargaLine targa(random, count);
+        const uint8_t* in = targa.pixels();
         std::vector<uint8_t> line24(3 * count), expected(2 * count);
         targa24ToLine24(in, line24.data(), count);
         pack24To15(line24.data(), expected.data(), count);
@@ -49,15 +64,9 @@ TEST(PixelPacking, EveryWayPutsTargaPixelsIntoTheLineAsThePlainLoopDoes)
 {
     const std::span<const PixelPacker> ways = targa24ToLine24Ways();
     std::mt19937 random(13);
-    std::vector<size_t> lengths;
-    for (size_t count = 0; count <= 40; ++count)
-        lengths.push_back(count);
-    lengths.insert(lengths.end(), {799, 800, 1024});
-    for (const size_t count : lengths) {
-        std::vector<uint8_t> targa(3 * count + 1);
-        for (uint8_t& byte : targa)
-            byte = uint8_t(random());
-        const uint8_t* in = targa.data() + 1;
+    for (const size_t count : lineLengths()) {
+        const TargaLine targa(random, count);
+        const uint8_t* in = targa.pixels();
         std::vector<uint8_t> expected(3 * count);
         ways[0](in, expected.data(), count);
         for (size_t way = 0; way < ways.size(); ++way) {
