@@ -101,9 +101,10 @@ QUARVIX_WIDE inline __m256i distancesOfBlock(const uint8_t* greens, const uint8_
     return _mm256_adds_epu8(_mm256_adds_epu8(dg, dr), db);
 }
 
-QUARVIX_WIDE uint8_t measureAvx2(const uint8_t* greens, const uint8_t* reds, const uint8_t* blues,
-                                 uint32_t count, uint8_t green, uint8_t red, uint8_t blue,
-                                 uint8_t* distances, uint32_t* nearest)
+QUARVIX_WIDE inline uint8_t measureOneAvx2(const uint8_t* greens, const uint8_t* reds,
+                                           const uint8_t* blues, uint32_t count, uint8_t green,
+                                           uint8_t red, uint8_t blue, uint8_t* distances,
+                                           uint32_t* nearest)
 {
     const __m256i keyGreen = _mm256_set1_epi8(char(green));
     const __m256i keyRed = _mm256_set1_epi8(char(red));
@@ -131,7 +132,46 @@ QUARVIX_WIDE uint8_t measureAvx2(const uint8_t* greens, const uint8_t* reds, con
     }
     return best;
 }
+
+QUARVIX_WIDE uint8_t measureAvx2(const uint8_t* greens, const uint8_t* reds, const uint8_t* blues,
+                                 uint32_t count, uint8_t green, uint8_t red, uint8_t blue,
+                                 uint8_t* distances, uint32_t* nearest)
+{
+    return measureOneAvx2(greens, reds, blues, count, green, red, blue, distances, nearest);
+}
+
+QUARVIX_WIDE void measureBoxAvx2(const uint8_t* greens, const uint8_t* reds, const uint8_t* blues,
+                                 uint32_t count, const uint8_t low[3], uint32_t side,
+                                 uint8_t* distances, uint8_t* best, uint32_t* nearest)
+{
+    const uint32_t blocks = count / DistanceBlock;
+    uint32_t key = 0;
+    for (uint32_t green = low[0]; green < low[0] + side; ++green) {
+        for (uint32_t red = low[1]; red < low[1] + side; ++red) {
+            for (uint32_t blue = low[2]; blue < low[2] + side; ++blue, ++key)
+                best[key] = measureOneAvx2(greens, reds, blues, count, uint8_t(green), uint8_t(red),
+                                           uint8_t(blue), distances, nearest + key * blocks);
+        }
+    }
+}
 #endif
+
+/// A box of keys measured one key at a time with `measure`.
+template <MeasureDistances measure>
+void measureBoxByKey(const uint8_t* greens, const uint8_t* reds, const uint8_t* blues,
+                     uint32_t count, const uint8_t low[3], uint32_t side, uint8_t* distances,
+                     uint8_t* best, uint32_t* nearest)
+{
+    const uint32_t blocks = count / DistanceBlock;
+    uint32_t key = 0;
+    for (uint32_t green = low[0]; green < low[0] + side; ++green) {
+        for (uint32_t red = low[1]; red < low[1] + side; ++red) {
+            for (uint32_t blue = low[2]; blue < low[2] + side; ++blue, ++key)
+                best[key] = measure(greens, reds, blues, count, uint8_t(green), uint8_t(red),
+                                    uint8_t(blue), distances, nearest + key * blocks);
+        }
+    }
+}
 
 #if defined(__x86_64__) && defined(__GNUC__)
 QUARVIX_WIDE void keysAvx2(const uint8_t* pixels, uint32_t* keys, uint32_t count)
@@ -169,15 +209,20 @@ const DistanceMeasures& distanceMeasures()
 {
     static const DistanceMeasures measures = [] {
         DistanceMeasures found;
+        found.boxes[found.count] = measureBoxByKey<measureDistancesPlainly>;
         found.ways[found.count++] = measureDistancesPlainly;
 #if defined(__SSE2__)
+        found.boxes[found.count] = measureBoxByKey<measureSse2>;
         found.ways[found.count++] = measureSse2;
 #endif
 #if defined(__x86_64__) && defined(__GNUC__)
-        if (__builtin_cpu_supports("avx2"))
+        if (__builtin_cpu_supports("avx2")) {
+            found.boxes[found.count] = measureBoxAvx2;
             found.ways[found.count++] = measureAvx2;
+        }
 #endif
         found.widest = found.ways[found.count - 1];
+        found.widestBox = found.boxes[found.count - 1];
         return found;
     }();
     return measures;

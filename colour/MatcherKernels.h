@@ -26,12 +26,31 @@ uint8_t measureDistancesPlainly(const uint8_t* greens, const uint8_t* reds, cons
 
 /// The ways of measuring this processor runs, the plain loop first and the
 /// widest last, for the tests to compare; `widest` is the one to use.
+/// Measures `count` entries as MeasureDistances does against each key of a
+/// box of side x side x side keys from `low` (green slowest, blue fastest):
+/// the k-th key's smallest distance into `best[k]`, its masks from
+/// `nearest[k * count / DistanceBlock]`; `distances` is work space.
+using MeasureBox = void (*)(const uint8_t* greens, const uint8_t* reds, const uint8_t* blues,
+                            uint32_t count, const uint8_t low[3], uint32_t side, uint8_t* distances,
+                            uint8_t* best, uint32_t* nearest);
+
 struct DistanceMeasures {
     MeasureDistances ways[3] = {};
+    MeasureBox boxes[3] = {}; ///< the same ways, over a box of keys
     int count = 0;
     MeasureDistances widest = nullptr;
+    MeasureBox widestBox = nullptr;
 };
 const DistanceMeasures& distanceMeasures();
+
+/// The widest way over a box of keys, chosen once.
+inline void nearestInBytesOverBox(const uint8_t* greens, const uint8_t* reds, const uint8_t* blues,
+                                  uint32_t count, const uint8_t low[3], uint32_t side,
+                                  uint8_t* distances, uint8_t* best, uint32_t* nearest)
+{
+    static const MeasureBox widest = distanceMeasures().widestBox;
+    widest(greens, reds, blues, count, low, side, distances, best, nearest);
+}
 
 /// The widest way, chosen once.
 inline uint8_t nearestInBytes(const uint8_t* greens, const uint8_t* reds, const uint8_t* blues,

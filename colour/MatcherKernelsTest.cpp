@@ -44,6 +44,45 @@ TEST(MatcherKernels, EveryWayMeasuresDistancesAsThePlainLoop)
     }
 }
 
+TEST(MatcherKernels, EveryWayMeasuresABoxOfKeysAsThePlainLoopDoesEachKey)
+{
+    std::mt19937 random(79);
+    const DistanceMeasures& measures = distanceMeasures();
+    for (int round = 0; round < 20; ++round) {
+        const uint32_t count = DistanceBlock * (1 + uint32_t(random() % 3));
+        const uint32_t blocks = count / DistanceBlock;
+        std::vector<uint8_t> planes(3 * count);
+        for (uint8_t& value : planes)
+            value = uint8_t(random() % (round % 2 ? 256 : 64));
+        const uint8_t low[3] = {uint8_t(random() % 57), uint8_t(random() % 57),
+                                uint8_t(random() % 57)};
+        const uint32_t side = 1 + uint32_t(random() % 8);
+        std::vector<uint8_t> expectedBest, distances(count);
+        std::vector<uint32_t> expectedNearest;
+        for (uint32_t green = low[0]; green < low[0] + side; ++green) {
+            for (uint32_t red = low[1]; red < low[1] + side; ++red) {
+                for (uint32_t blue = low[2]; blue < low[2] + side; ++blue) {
+                    std::vector<uint32_t> nearest(blocks);
+                    expectedBest.push_back(measureDistancesPlainly(
+                        planes.data(), planes.data() + count, planes.data() + 2 * count, count,
+                        uint8_t(green), uint8_t(red), uint8_t(blue), distances.data(),
+                        nearest.data()));
+                    expectedNearest.insert(expectedNearest.end(), nearest.begin(), nearest.end());
+                }
+            }
+        }
+        for (int way = 0; way < measures.count; ++way) {
+            SCOPED_TRACE("round " + std::to_string(round) + ", way " + std::to_string(way));
+            std::vector<uint8_t> best(side * side * side);
+            std::vector<uint32_t> nearest(best.size() * blocks);
+            measures.boxes[way](planes.data(), planes.data() + count, planes.data() + 2 * count,
+                                count, low, side, distances.data(), best.data(), nearest.data());
+            EXPECT_EQ(best, expectedBest);
+            EXPECT_EQ(nearest, expectedNearest);
+        }
+    }
+}
+
 TEST(MatcherKernels, EveryWayTakesTheKeysOfPixelsAsThePlainLoop)
 {
     // Lines of every length up to a few registers' worth, exactly as long as

@@ -79,6 +79,7 @@ constexpr uint32_t GroupsInPairs = GroupLow * GroupMark;
 /// that can be nearest to one of their keys only.
 constexpr uint32_t RegionSide = 8;
 constexpr uint32_t RegionCount = (64 / RegionSide) * (64 / RegionSide) * (64 / RegionSide);
+constexpr uint32_t KeysInRegion = RegionSide * RegionSide * RegionSide;
 
 /// The region of a key.
 constexpr uint32_t regionNumber(uint32_t key)
@@ -235,6 +236,8 @@ void PaletteMatcher::load(const uint8_t* palette, uint16_t count)
         byteDistances_ = allocateArray<uint8_t>(capacity);
         farthest_ = allocateArray<uint8_t>(capacity);
         nearestInBlock_ = allocateArray<uint32_t>(capacity / ScanBlock);
+        regionBest_ = allocateArray<uint8_t>(KeysInRegion);
+        regionNearest_ = allocateArray<uint32_t>(size_t(KeysInRegion) * (capacity / ScanBlock));
         candidates_ = allocateArray<uint16_t>(capacity);
         sorting_ = allocateArray<uint32_t>(capacity);
         capacity_ = capacity;
@@ -540,15 +543,23 @@ void PaletteMatcher::scanRegion(uint32_t key)
 {
     answers_->regionsScanned[regionNumber(key)] = 1;
     const Region region = regionOf(key);
-    const uint32_t green = (key >> 12) / RegionSide * RegionSide;
-    const uint32_t red = (key >> 6 & 63) / RegionSide * RegionSide;
-    const uint32_t blue = (key & 63) / RegionSide * RegionSide;
-    for (uint32_t g = green; g < green + RegionSide; ++g) {
-        for (uint32_t r = red; r < red + RegionSide; ++r) {
-            for (uint32_t b = blue; b < blue + RegionSide; ++b) {
+    const uint8_t low[3] = {uint8_t((key >> 12) / RegionSide * RegionSide),
+                            uint8_t((key >> 6 & 63) / RegionSide * RegionSide),
+                            uint8_t((key & 63) / RegionSide * RegionSide)};
+    const uint8_t* greens = answers_->regionPlanes.get() + 3 * size_t(region.start);
+    const uint32_t blocks = region.size / ScanBlock;
+    nearestInBytesOverBox(greens, greens + region.size, greens + 2 * size_t(region.size),
+                          region.size, low, RegionSide, byteDistances_.get(), regionBest_.get(),
+                          regionNearest_.get());
+    uint32_t k = 0;
+    for (uint32_t g = low[0]; g < low[0] + RegionSide; ++g) {
+        for (uint32_t r = low[1]; r < low[1] + RegionSide; ++r) {
+            for (uint32_t b = low[2]; b < low[2] + RegionSide; ++b, ++k) {
                 const uint32_t each = g << 12 | r << 6 | b;
                 if (byKey_[each] == 0)
-                    keep(each, scanIn(region, each));
+                    keep(each, regionBest_[k] < 255
+                                   ? foundIn(region, regionBest_[k], &regionNearest_[k * blocks])
+                                   : scanIn(region, each));
             }
         }
     }
@@ -557,6 +568,19 @@ void PaletteMatcher::scanRegion(uint32_t key)
 uint32_t PaletteMatcher::scan(uint32_t key)
 {
     return scanIn(regionOf(key), key);
+}
+
+uint32_t PaletteMatcher::foundIn(Region region, uint8_t nearBest, const uint32_t* nearest)
+{
+    const uint16_t* entries = answers_->regionEntries.get() + region.start;
+    uint32_t count = 0;
+    for (uint32_t block = 0; block < region.size / ScanBlock; ++block) {
+        for (uint32_t found = nearest[block]; found != 0; found &= found - 1)
+            candidates_[count++] = entries[ScanBlock * block + uint32_t(std::countr_zero(found))];
+    }
+    if (count == 1)
+        return (nearBest == 0 ? Exact : 0) | candidates_[0];
+    return Tied | keepTies(count);
 }
 
 uint32_t PaletteMatcher::scanIn(Region region, uint32_t key)
@@ -572,23 +596,14 @@ uint32_t PaletteMatcher::scanIn(Region region, uint32_t key)
     const uint8_t* greens = answers.regionPlanes.get() + 3 * size_t(region.start);
     const uint8_t* reds = greens + region.size;
     const uint8_t* blues = reds + region.size;
-    const uint16_t* entries = answers.regionEntries.get() + region.start;
     uint32_t* nearest = nearestInBlock_.get();
     const uint8_t nearBest =
         nearestInBytes(greens, reds, blues, region.size, uint8_t(green), uint8_t(red),
                        uint8_t(blue), byteDistances_.get(), nearest);
-    uint32_t count = 0;
-    if (nearBest < 255) {
-        for (uint32_t block = 0; block < region.size / ScanBlock; ++block) {
-            for (uint32_t found = nearest[block]; found != 0; found &= found - 1)
-                candidates_[count++] =
-                    entries[ScanBlock * block + uint32_t(std::countr_zero(found))];
-        }
-        if (count == 1)
-            return (nearBest == 0 ? Exact : 0) | candidates_[0];
-        return Tied | keepTies(count);
-    }
+    if (nearBest < 255)
+        return foundIn(region, nearBest, nearest);
 
+    uint32_t count = 0;
     const uint8_t* colours = answers.colours.get();
     uint16_t* distances = distances_.get();
     uint32_t best = 0xFFFFFFFF;

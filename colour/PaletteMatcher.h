@@ -110,6 +110,9 @@ private:
     Region regionOf(uint32_t key);
     /// `scan` of a key of `region`.
     uint32_t scanIn(Region region, uint32_t key);
+    /// What `scan` found from the masks of the region's entries at the
+    /// smallest distance `nearBest` (below 255).
+    uint32_t foundIn(Region region, uint8_t nearBest, const uint32_t* nearest);
     /// Of the tied entries from `entries` to `end`, the one moved last, else
     /// the first.
     uint32_t lastMovedOf(const uint16_t* entries, const uint16_t* end) const;
@@ -136,6 +139,8 @@ private:
     std::unique_ptr<uint8_t[]> byteDistances_;   ///< work space of `scan`
     std::unique_ptr<uint8_t[]> farthest_;        ///< work space of `regionOf`
     std::unique_ptr<uint32_t[]> nearestInBlock_; ///< work space of `scan`
+    std::unique_ptr<uint8_t[]> regionBest_;      ///< work space of `scanRegion`
+    std::unique_ptr<uint32_t[]> regionNearest_;  ///< work space of `scanRegion`
     std::unique_ptr<uint16_t[]> candidates_;     ///< work space of `scan`
     std::unique_ptr<uint32_t[]> sorting_;        ///< work space of `bringListUpToDate`
     uint64_t moves_ = 0;                         ///< moves to the head since `load`
