@@ -285,13 +285,9 @@ uint8_t PaletteMatcher::nearestSlowly(uint32_t key, uint32_t answer)
     }
     uint32_t index = value;
     if (kind == AnswerTied) {
-        // The entry nearest the head: the latest moved, else the lowest index.
+        // The entry nearest the head.
         const uint16_t* group = answers_->ties.get() + answers_->groups[value];
-        index = group[1];
-        for (uint32_t k = 2; k <= group[0]; ++k) {
-            if (moved_[group[k]] > moved_[index])
-                index = group[k];
-        }
+        index = lastMovedOf(group + 1, group + 1 + group[0]);
     }
     if (kind != AnswerExact) {
         moved_[index] = ++moves_;
