@@ -127,6 +127,7 @@ struct PaletteMatcher::Answers {
     /// place; a power of two of places, at most half of them used.
     std::unique_ptr<uint32_t[]> groupIndex;
     uint32_t groupIndexSize = 0;
+    uint32_t lastGroup = 0; ///< the group `keepTies` gave last
     /// Per region of keys (see `regionOf`), the entries that can be nearest
     /// to one of its keys, once a key of it is scanned: `size` of them (a
     /// whole number of blocks of `scan`) from `start` of `regionEntries`,
@@ -703,6 +704,13 @@ uint32_t PaletteMatcher::keepTies(uint32_t count)
     // them): each group is kept once, so that its number stays small.
     Answers& answers = *answers_;
     const uint16_t* candidates = candidates_.get();
+    const auto sameAs = [&](uint32_t number) {
+        const uint16_t* group = answers.ties.get() + answers.groups[number];
+        return group[0] == count && std::equal(candidates, candidates + count, group + 1);
+    };
+    // Neighbouring keys, scanned one after the other, mostly share theirs.
+    if (answers.lastGroup < answers.groupCount && sameAs(answers.lastGroup))
+        return answers.lastGroup;
     const uint32_t hash = hashGroup(candidates, count);
     uint32_t mask = answers.groupIndexSize - 1;
     if (answers.groupIndexSize != 0) {
@@ -710,10 +718,8 @@ uint32_t PaletteMatcher::keepTies(uint32_t count)
             const uint32_t entry = answers.groupIndex[place];
             if (entry == 0)
                 break;
-            const uint16_t* group = answers.ties.get() + answers.groups[entry - 1];
-            if (group[0] == count &&
-                std::memcmp(group + 1, candidates, count * sizeof candidates[0]) == 0)
-                return entry - 1;
+            if (sameAs(entry - 1))
+                return answers.lastGroup = entry - 1;
         }
     }
 
@@ -761,5 +767,5 @@ uint32_t PaletteMatcher::keepTies(uint32_t count)
     while (answers.groupIndex[place] != 0)
         place = (place + 1) & mask;
     answers.groupIndex[place] = number + 1;
-    return number;
+    return answers.lastGroup = number;
 }
