@@ -24,8 +24,6 @@ uint8_t measureDistancesPlainly(const uint8_t* greens, const uint8_t* reds, cons
                                 uint32_t count, uint8_t green, uint8_t red, uint8_t blue,
                                 uint8_t* distances, uint32_t* nearest);
 
-/// The ways of measuring this processor runs, the plain loop first and the
-/// widest last, for the tests to compare; `widest` is the one to use.
 /// Measures `count` entries as MeasureDistances does against each key of a
 /// box of side x side x side keys from `low` (green slowest, blue fastest):
 /// the k-th key's smallest distance into `best[k]`, its masks from
@@ -34,6 +32,8 @@ using MeasureBox = void (*)(const uint8_t* greens, const uint8_t* reds, const ui
                             uint32_t count, const uint8_t low[3], uint32_t side, uint8_t* distances,
                             uint8_t* best, uint32_t* nearest);
 
+/// The ways of measuring this processor runs, the plain loop first and the
+/// widest last, for the tests to compare; `widest` is the one to use.
 struct DistanceMeasures {
     MeasureDistances ways[3] = {};
     MeasureBox boxes[3] = {}; ///< the same ways, over a box of keys

@@ -132,8 +132,7 @@ struct PaletteMatcher::Answers {
     /// to one of its keys, once a key of it is scanned: `size` of them (a
     /// whole number of blocks of `scan`) from `start` of `regionEntries`,
     /// and their colours as planes from 3 * `start` of `regionPlanes`.
-    Region regions[RegionCount];
-    uint8_t regionsScanned[RegionCount] = {}; ///< 1 once every key of the region is scanned
+    Region regions[RegionCount]; ///< built, and every key scanned, at a region's first query
     std::unique_ptr<uint16_t[]> regionEntries;
     std::unique_ptr<uint8_t[]> regionPlanes;
     uint32_t regionsUsed = 0;
@@ -271,7 +270,7 @@ uint8_t PaletteMatcher::nearestSlowly(uint32_t key, uint32_t answer)
         // NOTE: the first key of a region to be asked for has every key of
         // its region scanned: a picture asks for most keys near the ones it
         // asks for, and the region's entries serve them all.
-        if (!regionScanned(key)) {
+        if (answers_->regions[regionNumber(key)].size == 0) {
             scanRegion(key);
             answer = byKey_[key];
         }
@@ -531,14 +530,8 @@ void PaletteMatcher::keep(uint32_t key, uint32_t found)
     }
 }
 
-bool PaletteMatcher::regionScanned(uint32_t key) const
-{
-    return answers_->regionsScanned[regionNumber(key)] != 0;
-}
-
 void PaletteMatcher::scanRegion(uint32_t key)
 {
-    answers_->regionsScanned[regionNumber(key)] = 1;
     const Region region = regionOf(key);
     const uint8_t low[3] = {uint8_t((key >> 12) / RegionSide * RegionSide),
                             uint8_t((key >> 6 & 63) / RegionSide * RegionSide),

@@ -98,8 +98,8 @@ private:
     uint32_t scan(uint32_t key);
     /// Keeps what `scan` found for a key in the answers.
     void keep(uint32_t key, uint32_t found);
-    bool regionScanned(uint32_t key) const;
-    /// Scans and keeps every key of the key's region not yet kept.
+    /// Builds the key's region and scans and keeps every key of it not yet
+    /// kept.
     void scanRegion(uint32_t key);
     /// Where the entries that can be nearest to a key of one region of the
     /// keys lie among a palette's answers.
