@@ -54,11 +54,11 @@ protected:
     {
         if (!haveProgram("tmux"))
             GTEST_SKIP() << "tmux is not installed";
-        pane_ = std::make_unique<TmuxPane>();
+        // The shell starts in the directory, so the first prompt stands alone
+        // at the top: no command and no clear before the test's own, whose
+        // typed-ahead echo a later clear could wipe.
+        pane_ = std::make_unique<TmuxPane>(directory_.path());
         ASSERT_TRUE(pane_->ready());
-        pane_->type("cd " + shellQuoted(directory_.path()) + " && clear");
-        // Type nothing more until the clear has run: the terminal echoes
-        // typed-ahead input at once, and the clear would then wipe it.
         ASSERT_TRUE(pane_->waitForScreen("$\n"));
     }
 

@@ -8,12 +8,13 @@
 
 namespace testing_support {
 
-TmuxPane::TmuxPane()
+TmuxPane::TmuxPane(const std::string& directory)
 {
     static int counter = 0;
     socket_ = "quarvix-test-" + std::to_string(getpid()) + "-" + std::to_string(++counter);
     int status = -1;
     startError_ = runCommand("tmux -L " + socket_ + " -f /dev/null new-session -d -x 80 -y 25 " +
+                                 (directory.empty() ? "" : "-c " + shellQuoted(directory) + " ") +
                                  shellQuoted("env -u COLORTERM PS1='$ ' sh") + " 2>&1",
                              &status);
     if (status == 0)

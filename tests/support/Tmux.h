@@ -11,7 +11,8 @@
 namespace testing_support {
 
 /// One tmux server on a socket of its own, with one 80 x 25 pane running `sh`
-/// with the prompt "$ " and no COLORTERM. The server and its socket go with
+/// with the prompt "$ " and no COLORTERM, in `directory` (the test's own
+/// working directory when empty). The server and its socket go with
 /// the object. Check haveProgram("tmux") before making one.
 ///
 /// Every wait polls the screen until its condition holds or a generous
@@ -23,13 +24,14 @@ public:
     static constexpr std::chrono::seconds Deadline{60};
 
     /// Starts the server; ready() says whether its shell came up.
-    TmuxPane();
+    explicit TmuxPane(const std::string& directory = "");
     ~TmuxPane();
     TmuxPane(const TmuxPane&) = delete;
     TmuxPane& operator=(const TmuxPane&) = delete;
 
-    /// Succeeds once the shell's first prompt shows; the message of a failure
-    /// has what tmux said and what the screen showed.
+    /// Succeeds once the shell's first prompt shows, alone at the top of an
+    /// empty screen; the message of a failure has what tmux said and what the
+    /// screen showed.
     testing::AssertionResult ready();
 
     /// Runs a tmux command (its arguments as shell text) against this server
