@@ -85,37 +85,65 @@ std::string noisyTarga(uint16_t width, uint16_t height)
     return bytes;
 }
 
+/// Whether a conversion into `dir` is under way: some file beside the source
+/// has been written to, and no destination has taken its place yet. From its
+/// first write on, the run knows its temporary file as one to remove (a file
+/// that merely exists may have been made an instant before that).
+bool conversionUnderWay(const std::string& dir)
+{
+    bool written = false;
+    for (const std::string& name : leftOver(dir, {"BIG.TGA"})) {
+        if (name == "BIG.ORX")
+            return false;
+        std::error_code error;
+        const auto size = fs::file_size(fs::path(dir) / name, error);
+        written = written || (!error && size > 0);
+    }
+    return written;
+}
+
 TEST(FilesOnDisk, TerminatingAConversionLeavesNoTemporaryFile)
 {
-    TempDir dir;
-    dir.write("BIG.TGA", noisyTarga(1600, 1200));
-    const std::string command = "cd " + shellQuoted(dir.path()) + " && QUARVIX_DISPLAY=none exec " +
-                                shellQuoted(QUARVIX_BINARY) +
-                                " /CONV BIG.TGA /COLORS:256 </dev/null >/dev/null 2>&1";
-    const pid_t child = fork();
-    ASSERT_GE(child, 0);
-    if (child == 0) {
-        execl("/bin/sh", "sh", "-c", command.c_str(), static_cast<char*>(nullptr));
-        _exit(127);
-    }
-    // The signal comes once the conversion writes into its temporary file:
-    // from then on the run knows the file as one to remove. (A file that
-    // merely exists may have been made an instant before that.)
-    const bool started = testing_support::eventually([&] {
-        for (const std::string& name : leftOver(dir.path(), {"BIG.TGA"})) {
-            std::error_code error;
-            const auto size = fs::file_size(fs::path(dir.path()) / name, error);
-            if (!error && size > 0)
-                return true;
+    // The run is stopped again and again until it is seen, stopped, in the
+    // middle of its conversion; the signal is sent while it stands still, so
+    // it arrives with the temporary file live however fast the machine is. A
+    // run that ends before it is caught is made again with a taller picture.
+    for (uint16_t height = 600;; height = uint16_t(height * 2)) {
+        SCOPED_TRACE(height);
+        TempDir dir;
+        dir.write("BIG.TGA", noisyTarga(1600, height));
+        const std::string command = "cd " + shellQuoted(dir.path()) +
+                                    " && QUARVIX_DISPLAY=none exec " + shellQuoted(QUARVIX_BINARY) +
+                                    " /CONV BIG.TGA /COLORS:256 </dev/null >/dev/null 2>&1";
+        const pid_t child = fork();
+        ASSERT_GE(child, 0);
+        if (child == 0) {
+            execl("/bin/sh", "sh", "-c", command.c_str(), static_cast<char*>(nullptr));
+            _exit(127);
         }
-        return false;
-    });
-    kill(child, SIGTERM);
-    int status = 0;
-    ASSERT_EQ(waitpid(child, &status, 0), child);
-    ASSERT_TRUE(started) << "the conversion never began";
-    EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGTERM) << status;
-    EXPECT_EQ(leftOver(dir.path(), {"BIG.TGA"}), std::vector<std::string>());
+        int status = 0;
+        bool caught = false;
+        while (!caught) {
+            ASSERT_EQ(kill(child, SIGSTOP), 0);
+            ASSERT_EQ(waitpid(child, &status, WUNTRACED), child);
+            if (!WIFSTOPPED(status))
+                break; // the run ended before it was caught
+            caught = conversionUnderWay(dir.path());
+            if (!caught) {
+                ASSERT_EQ(kill(child, SIGCONT), 0);
+                usleep(500);
+            }
+        }
+        if (caught) {
+            ASSERT_EQ(kill(child, SIGTERM), 0);
+            ASSERT_EQ(kill(child, SIGCONT), 0);
+            ASSERT_EQ(waitpid(child, &status, 0), child);
+            EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGTERM) << status;
+            EXPECT_EQ(leftOver(dir.path(), {"BIG.TGA"}), std::vector<std::string>());
+            return;
+        }
+        ASSERT_LT(height, 9600) << "the conversion was never caught under way";
+    }
 }
 
 TEST(FilesOnDisk, AFileSizeLimitIsAFailedWriteWithStatusOne)

@@ -184,6 +184,10 @@ TEST(Names, PathsLongerThanTheHostTakesAtOnce)
     const int status = runQuarvix(machine, {"/INFO", "*.*", "/PAUSE:-"});
     const std::string text = screenText(machine);
     (void)!write(2, text.data(), text.size());
+    // The child of a death test ends without destructors, and takes the
+    // directory made for it along by name: removing needs no descriptor.
+    (void)!unlink((directory.path() + "/SKY.TGA").c_str());
+    (void)!rmdir(directory.path().c_str());
     _exit(status);
 }
 
