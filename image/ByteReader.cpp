@@ -53,6 +53,12 @@ std::span<const uint8_t> FileReader::viewAt(uint64_t offset, size_t count)
     return std::span<const uint8_t>(storage_.data() + size_t(offset - blockStart_), count);
 }
 
+uint64_t FileReader::size()
+{
+    const int64_t size = file_ ? file_->size() : 0;
+    return size > 0 ? uint64_t(size) : 0;
+}
+
 size_t FileReader::read(uint8_t* out, size_t count)
 {
     const size_t got = readAt(position_, out, count);

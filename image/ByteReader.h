@@ -139,6 +139,9 @@ public:
     /// they do not fit in one block (`readAt` gets them then).
     std::span<const uint8_t> viewAt(uint64_t offset, size_t count);
 
+    /// The file's size in bytes as its handle knows it; 0 without a file.
+    uint64_t size();
+
     /// Sequential reads from the position, which each advances by what it
     /// got. A read that finds fewer bytes than asked for marks the end.
     size_t read(uint8_t* out, size_t count);

@@ -69,6 +69,11 @@ public:
         (void)end;
         return false;
     }
+
+    /// True when the lines delivered are all that the file holds, though the
+    /// picture claims more: the next request ends the picture as the end of
+    /// the file does.
+    virtual bool ended() const { return false; }
 };
 
 /// One entry of the identification table.

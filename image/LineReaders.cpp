@@ -16,7 +16,7 @@ bool Image::lineMayFollow()
         return false;
     if (openMode_ == OpenMode::Writing)
         return false;
-    if (!file_ || source_.ended())
+    if (!file_ || source_.ended() || (reader_ && reader_->ended()))
         return false;
     if (context_.pc.keyboard.keyWaiting()) {
         (void)context_.pc.keyboard.readKey();

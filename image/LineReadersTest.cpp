@@ -18,6 +18,7 @@ namespace {
 
 using testing_support::le16;
 using testing_support::orxHeader;
+using testing_support::runQuarvix;
 using testing_support::targaHeader;
 using testing_support::vividHeader;
 
@@ -144,10 +145,9 @@ TEST_F(LineReaders, TruncatedRawLineIsDeliveredOnceThenThePictureEnds)
     EXPECT_EQ(image.lineIndex(), 1);
 }
 
-TEST_F(LineReaders, TruncatedTargaOfEitherOriginKeepsItsShape)
+TEST_F(LineReaders, CutTargaDeliversTheLinesItHoldsOrKeepsItsShapeFromTheBottom)
 {
-    // Three rows of two pixels; the file is cut one and a half lines after
-    // its header, so the first line it stores is whole and the second half there.
+    // Three rows of two pixels, cut after the header and `kept` bytes of pixels.
     const Pixels picture = {
         {{0x11, 0x22, 0x33}, {0x44, 0x55, 0x66}},
         {{0x77, 0x88, 0x99}, {0xAA, 0xBB, 0xCC}},
@@ -157,22 +157,125 @@ TEST_F(LineReaders, TruncatedTargaOfEitherOriginKeepsItsShape)
     struct Case {
         const char* name;
         uint8_t descriptor;
+        size_t kept;
         std::vector<std::string> lines; ///< top first
     };
     const std::vector<Case> cases = {
-        {"top first",
+        {"top first, a line and a half",
          0x20,
-         {rowBytes(picture[0]), rowBytes({picture[1][0]}) + black, black + black}},
-        {"bottom first",
+         9,
+         {rowBytes(picture[0]), rowBytes({picture[1][0]}) + black}},
+        {"top first, one whole line", 0x20, 6, {rowBytes(picture[0])}},
+        {"top first, half a line", 0x20, 3, {rowBytes({picture[0][0]}) + black}},
+        {"top first, no pixel", 0x20, 0, {}},
+        {"top right, a line and a half",
+         0x30,
+         9,
+         {rowBytes(picture[0]), black + rowBytes({picture[1][1]})}},
+        {"bottom first, a line and a half",
          0x00,
+         9,
          {black + black, rowBytes({picture[1][0]}) + black, rowBytes(picture[2])}},
+        {"bottom first, one whole line",
+         0x00,
+         6,
+         {black + black, black + black, rowBytes(picture[2])}},
+        {"bottom first, half a line", 0x00, 3, {rowBytes({picture[2][0]}) + black}},
+        {"bottom right, half a line", 0x10, 3, {black + rowBytes({picture[2][1]})}},
+        {"bottom first, no pixel", 0x00, 0, {}},
+        {"top first, whole with more bytes after it",
+         0x20,
+         19,
+         {rowBytes(picture[0]), rowBytes(picture[1]), rowBytes(picture[2])}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        open("CUT.TGA", targaFile(picture, 24, c.descriptor).substr(0, 18 + 9));
+        open("CUT.TGA", (targaFile(picture, 24, c.descriptor) + "more").substr(0, 18 + c.kept));
         EXPECT_EQ(readAll(3), c.lines);
-        EXPECT_EQ(image.lineIndex(), 2);
+        EXPECT_EQ(image.lineIndex(), int16_t(c.lines.size()) - 1);
+        // The end of what the file holds is met before a waiting key, which
+        // stays for whoever waits next.
+        machine.typeKey('k');
+        EXPECT_FALSE(image.readLine());
+        EXPECT_FALSE(image.endedByKey());
+        ASSERT_TRUE(machine.keysQueued());
+        EXPECT_EQ(machine.pc().keyboard.readCharNoEcho(), 'k');
         image.close();
+    }
+}
+
+TEST_F(LineReaders, CutTargaOnAHiColorScreenDeliversTheLinesItHolds)
+{
+    // The packing reader, which reads only the columns asked for (none here
+    // of the first line), ends where the line reader does.
+    const Pixels picture = {
+        {{0x10, 0x20, 0x30}, {0x48, 0x50, 0x58}},
+        {{0x88, 0x90, 0x98}, {0xA0, 0xA8, 0xB0}},
+        {{0x08, 0x10, 0x18}, {0x28, 0x30, 0x38}},
+    };
+    struct Case {
+        const char* name;
+        uint8_t descriptor;
+        size_t kept;
+        size_t lines;
+    };
+    for (const Case& c : std::initializer_list<Case>{{"top first", 0x20, 9, 2},
+                                                     {"bottom first", 0x00, 9, 3},
+                                                     {"bottom first, half a line", 0x00, 3, 1},
+                                                     {"top first, no pixel", 0x20, 0, 0}}) {
+        SCOPED_TRACE(c.name);
+        open("CUT.TGA", targaFile(picture, 24, c.descriptor).substr(0, 18 + c.kept));
+        std::vector<uint8_t> packed(4, 0xEE);
+        size_t lines = 0;
+        while (image.readLine15(packed, 0, lines == 0 ? 0 : 2) && lines < 10)
+            ++lines;
+        EXPECT_EQ(lines, c.lines);
+        machine.typeKey('k');
+        EXPECT_FALSE(image.readLine15(packed, 0, 2));
+        EXPECT_FALSE(image.endedByKey());
+        (void)machine.pc().keyboard.readCharNoEcho();
+        image.close();
+    }
+}
+
+TEST_F(LineReaders, CutTargaClaimingTheLargestSizeIsConvertedAsFarAsItGoes)
+{
+    // The ORX keeps the size the header claims but holds only the lines the
+    // file holds: its size follows the bytes present, not the claim.
+    constexpr uint16_t Side = 65535;
+    const std::string wholeLine(3 * size_t(Side), '\x40');
+    struct Case {
+        const char* name;
+        std::string bytes;
+        size_t lines;
+    };
+    const std::vector<Case> cases = {
+        {"top first, header alone", targaHeader(Side, Side, 24, 0x20), 0},
+        {"bottom first, header alone", targaHeader(Side, Side, 24, 0x00), 0},
+        {"bottom first, three pixels", targaHeader(Side, Side, 24, 0x00) + std::string(9, '\0'), 1},
+        {"top first, a line and a pixel",
+         targaHeader(Side, Side, 24, 0x20) + wholeLine + "\x01\x02\x03", 2},
+    };
+    // Records of 255 pixels of black, and a few more for the colours kept.
+    constexpr size_t MostRunRecords = (Side + 254) / 255 + 4;
+    for (const Case& c : cases) {
+        for (const bool compressed : {true, false}) {
+            SCOPED_TRACE(std::string(c.name) + (compressed ? ", /COMP:RLE" : ", /COMP:NONE"));
+            dir.write("CUT.TGA", c.bytes);
+            ASSERT_EQ(
+                runQuarvix(machine, {"/CONV", "CUT.TGA", compressed ? "/COMP:RLE" : "/COMP:NONE"}),
+                0);
+            const std::string orx = dir.read("CUT.ORX");
+            ASSERT_GE(orx.size(), 13u);
+            EXPECT_EQ(orx.substr(0, 13), orxHeader(2, compressed ? 1 : 0, Side, Side, -1));
+            const size_t pixels = orx.size() - 13;
+            if (compressed) {
+                EXPECT_GE(pixels, c.lines * 3 * ((Side + 254) / 255));
+                EXPECT_LE(pixels, c.lines * 3 * MostRunRecords);
+            } else {
+                EXPECT_EQ(pixels, c.lines * 2 * size_t(Side));
+            }
+        }
     }
 }
 

@@ -9,6 +9,7 @@
 #include "base/Fatal.h"
 #include "image/PixelPacking.h"
 
+#include <algorithm>
 #include <cstring>
 
 namespace {
@@ -68,8 +69,13 @@ void convertLine(const uint8_t* raw, uint8_t* out, uint16_t width, uint8_t pixel
 }
 
 /// Lines at their places in the file, so that the top line comes first
-/// whatever the origin. NOTE: pixels that a cut file no longer holds are
-/// delivered black, so that the picture keeps its shape.
+/// whatever the origin.
+///
+/// NOTE: a file cut short delivers the lines it holds, the last of them
+/// black from where the file ends, and then the picture ends, whatever size
+/// its header claims. A file stored bottom line first keeps its shape
+/// instead, black above the lines it holds, when it holds at least one whole
+/// line; one that holds less is delivered as a file stored top line first.
 class TargaReader final : public LineReader {
 public:
     TargaReader(const Sniffed& facts, FatalReporter& reporter)
@@ -82,7 +88,7 @@ public:
 
     bool read(FileReader& file, std::span<uint8_t> pixels) override
     {
-        if (pixelBytes_ == 0 || pixels.size() < size_t(width_) * 3)
+        if (pixelBytes_ == 0 || pixels.size() < size_t(width_) * 3 || !lineFollows(file))
             return false;
         const uint8_t* raw = rawLine(file, 0, lineSize_);
         convertLine(raw, pixels.data(), width_, pixelBytes_, (descriptor_ & RightToLeft) != 0);
@@ -94,7 +100,8 @@ public:
 
     bool read15(FileReader& file, std::span<uint8_t> pixels, uint16_t first, uint16_t end) override
     {
-        if (!reads15() || pixels.size() < size_t(width_) * 2 || first > end || end > width_)
+        if (!reads15() || pixels.size() < size_t(width_) * 2 || first > end || end > width_ ||
+            !lineFollows(file))
             return false;
         // Only the columns asked for are read: none of a line off the screen.
         if (first < end) {
@@ -106,16 +113,43 @@ public:
         return true;
     }
 
+    bool ended() const override { return laidOut_ && next_ >= lines_; }
+
 private:
+    /// True when the file has a next line to deliver; the first call learns
+    /// from the file's size how many it has and in which order they come.
+    bool lineFollows(FileReader& file)
+    {
+        if (!laidOut_) {
+            laidOut_ = true;
+            const uint64_t claimed = uint64_t(height_) * lineSize_;
+            const uint64_t size = file.size();
+            held_ = size > HeaderSize ? std::min(size - HeaderSize, claimed) : 0;
+            fromBottom_ = !(descriptor_ & TopFirst);
+            lines_ = height_;
+            if (held_ < claimed && (!fromBottom_ || held_ < lineSize_)) {
+                // Only the lines the file holds, the last one perhaps in part.
+                fromBottom_ = false;
+                lines_ = uint16_t((held_ + lineSize_ - 1) / lineSize_);
+            }
+        }
+        return next_ < lines_;
+    }
+
     /// `count` bytes from `skip` on of the next line's pixels: straight from
-    /// the file's block when they lie in it whole, else copied into `raw_`.
+    /// the file's block when they lie in it whole, else copied into `raw_`,
+    /// black where the file holds none of them.
     const uint8_t* rawLine(FileReader& file, size_t skip, size_t count)
     {
-        const uint16_t fileLine = (descriptor_ & TopFirst) ? next_ : uint16_t(height_ - 1 - next_);
-        const uint64_t offset = HeaderSize + uint64_t(fileLine) * lineSize_ + skip;
-        if (const uint8_t* raw = file.viewAt(offset, count).data())
-            return raw;
-        const size_t got = file.readAt(offset, raw_.get(), count);
+        const uint16_t fileLine = fromBottom_ ? uint16_t(height_ - 1 - next_) : next_;
+        const uint64_t start = uint64_t(fileLine) * lineSize_ + skip;
+        const uint64_t offset = HeaderSize + start;
+        const size_t present = start < held_ ? size_t(std::min<uint64_t>(held_ - start, count)) : 0;
+        if (present == count) {
+            if (const uint8_t* raw = file.viewAt(offset, count).data())
+                return raw;
+        }
+        const size_t got = present == 0 ? 0 : file.readAt(offset, raw_.get(), present);
         std::memset(raw_.get() + got, 0, count - got);
         return raw_.get();
     }
@@ -126,6 +160,13 @@ private:
     uint8_t descriptor_;
     size_t lineSize_;
     Bytes raw_;
+    /// Learnt at the first line: the bytes of pixels the file holds, at most
+    /// what the header claims; whether the lines are taken from the last in
+    /// the file back; and how many lines are delivered.
+    bool laidOut_ = false;
+    uint64_t held_ = 0;
+    bool fromBottom_ = false;
+    uint16_t lines_ = 0;
     /// The index of the next line to deliver, counted from the top.
     uint16_t next_ = 0;
 };

@@ -44,14 +44,18 @@ int view(const uint8_t* data, size_t size);
 
 namespace fuzz_support {
 
-/// True for a cut Targa file whose header claims more than 4 million
-/// pixels. NOTE: a cut Targa is shown and converted in the whole size its
-/// header claims, black past the end of the file; a huge one from a few bytes
-/// only costs time, so the targets that show or convert a picture skip it.
+/// True for a cut Targa file stored bottom line first that holds a whole
+/// line and whose header claims more than 4 million pixels. NOTE: such a file
+/// is shown and converted in the whole size its header claims, black above
+/// the lines it holds; a huge one from a few bytes only costs time, so the
+/// targets that show or convert a picture skip it. Other cut files end with
+/// their bytes and are cheap.
 inline bool hugeCutTarga(const uint8_t* data, size_t size)
 {
     const Sniffed facts = sniffAll({data, size});
-    return facts.type == TargaType && uint64_t(facts.width) * facts.height > (uint64_t(1) << 22);
+    const uint64_t lineBytes = uint64_t(facts.width) * ((facts.pixelBits + 7u) / 8u);
+    return facts.type == TargaType && !(facts.descriptor & 0x20) && size >= 18 + lineBytes &&
+           uint64_t(facts.width) * facts.height > (uint64_t(1) << 22);
 }
 
 /// Turns the machine's screens into a transcript, monochrome text and (once

@@ -30,9 +30,10 @@ int fuzz_targets::readers(const uint8_t* data, size_t size)
         Image converted(context);
         converted.prepareForWriting(image.height(), image.width(), Depth15, 1, NativeType);
         // Every line consumes input or moves towards the last line, so this
-        // ends. NOTE: a cut Targa delivers all the lines its header claims,
-        // black past the end of the file, so the pixels are bounded here: a
-        // few header bytes could otherwise ask for 65535 lines of 65535.
+        // ends. NOTE: a cut Targa stored bottom line first that holds a whole
+        // line delivers all the lines its header claims, black above the
+        // lines it holds, so the pixels are bounded here: a few bytes could
+        // otherwise ask for 65535 lines.
         constexpr uint64_t PixelBudget = uint64_t(1) << 24;
         uint64_t pixels = 0;
         while (pixels < PixelBudget && image.readLine()) {
