@@ -4,7 +4,9 @@
 
 #include <png.h>
 
+#include <cerrno>
 #include <cstdio>
+#include <cstring>
 #include <filesystem>
 
 namespace host {
@@ -18,7 +20,15 @@ struct PngWrite {
     ~PngWrite() { png_destroy_write_struct(&png, &info); }
 };
 
-bool writeRows(std::FILE* file, unsigned width, unsigned height, std::span<const uint8_t> rgb)
+void appendBytes(png_structp png, png_bytep data, png_size_t length)
+{
+    static_cast<std::string*>(png_get_io_ptr(png))
+        ->append(reinterpret_cast<const char*>(data), length);
+}
+
+void flushNothing(png_structp) {}
+
+bool writeRows(std::string& out, unsigned width, unsigned height, std::span<const uint8_t> rgb)
 {
     PngWrite write;
     write.png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
@@ -29,7 +39,7 @@ bool writeRows(std::FILE* file, unsigned width, unsigned height, std::span<const
         return false;
     if (setjmp(png_jmpbuf(write.png)))
         return false;
-    png_init_io(write.png, file);
+    png_set_write_fn(write.png, &out, appendBytes, flushNothing);
     // NOTE: a fast zlib level and one fixed filter: the files stay lossless
     // and a little larger, and most of the time of a snapshot run was zlib's
     // search at the default level and libpng's trial of every filter. The
@@ -47,16 +57,19 @@ bool writeRows(std::FILE* file, unsigned width, unsigned height, std::span<const
 
 } // namespace
 
+bool encodePng(unsigned width, unsigned height, std::span<const uint8_t> rgb, std::string& png)
+{
+    png.clear();
+    if (width == 0 || height == 0 || rgb.size() != size_t(width) * height * 3)
+        return false;
+    return writeRows(png, width, height, rgb);
+}
+
 bool writePng(const std::string& path, unsigned width, unsigned height,
               std::span<const uint8_t> rgb)
 {
-    if (width == 0 || height == 0 || rgb.size() != size_t(width) * height * 3)
-        return false;
-    std::FILE* file = std::fopen(path.c_str(), "wb");
-    if (!file)
-        return false;
-    const bool written = writeRows(file, width, height, rgb);
-    return std::fclose(file) == 0 && written;
+    std::string png, error;
+    return encodePng(width, height, rgb, png) && replaceFile(path, png, error);
 }
 
 std::string SnapshotSeries::nextPath() const
@@ -71,17 +84,17 @@ bool SnapshotSeries::take(const pc::SvgaBoard& board)
     const pc::DisplayMode& mode = board.mode();
     if (!mode.graphics)
         return false;
-    std::error_code ignored;
-    std::filesystem::create_directories(directory_, ignored);
-    // Written under another name first, so that a file of the series is always whole.
-    const std::string path = nextPath();
-    const std::string partial = path + ".part";
-    if (!writePng(partial, mode.width, mode.height, board.screenRgb())) {
-        std::filesystem::remove(partial, ignored);
+    if (!folder_.isOpen() && !folder_.open(directory_, true)) {
+        lastError_ = std::strerror(errno);
         return false;
     }
-    std::filesystem::rename(partial, path, ignored);
-    if (ignored)
+    std::string png;
+    if (!encodePng(mode.width, mode.height, board.screenRgb(), png)) {
+        lastError_ = "the screen has no pixels";
+        return false;
+    }
+    const std::string path = nextPath();
+    if (!replaceFileIn(folder_, std::filesystem::path(path).filename().string(), png, lastError_))
         return false;
     ++taken_;
     return true;
