@@ -74,8 +74,8 @@ void writeStandardOutput(const char* bytes, size_t length, bool waitWhenFull = t
         outputFailure = errno != 0 ? errno : EIO;
 }
 
-// Async-signal-safe: only write(2) and tcsetattr(3). In a signal handler
-// nothing waits on a full output: the process is about to end.
+// Async-signal-safe: only write(2), poll(2) and tcsetattr(3). A signal
+// handler never waits on a full output, which its reader may never empty.
 void restoreSafely(bool inSignalHandler = false)
 {
     const bool wait = !inSignalHandler;
@@ -132,7 +132,7 @@ void onStop(int)
     const int fd = rawFd;
     const bool alternate = alternateScreen;
     const bool drawn = outputDrawn;
-    restoreSafely();
+    restoreSafely(true);
     // The shell reports the stop on the bottom row; everything is drawn
     // again after it.
     if (drawn || alternate)
