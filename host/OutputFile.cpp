@@ -146,11 +146,13 @@ bool replaceFileIn(const Folder& folder, const std::string& name, std::string_vi
         return false;
     }
     struct stat there {};
+    bool replacing = false;
     if (::fstatat(folder.fd(), name.c_str(), &there, AT_SYMLINK_NOFOLLOW) == 0) {
         if (!S_ISREG(there.st_mode)) {
             error = "not a regular file";
             return false;
         }
+        replacing = true;
     } else if (errno != ENOENT) {
         error = reason(errno);
         return false;
@@ -160,7 +162,9 @@ bool replaceFileIn(const Folder& folder, const std::string& name, std::string_vi
         error = reason(errno);
         return false;
     }
-    bool done = writeAll(temporary.fd, bytes);
+    // A file replaced keeps its permissions.
+    bool done = (!replacing || ::fchmod(temporary.fd, there.st_mode & 0777) == 0) &&
+                writeAll(temporary.fd, bytes);
     int failure = done ? 0 : errno;
     if (::close(temporary.fd) != 0 && done) {
         done = false;

@@ -34,9 +34,9 @@ private:
 /// as mkstemp finds one) is created exclusively, never through a link and
 /// never a FIFO or a device, recorded so that an ending signal removes it,
 /// filled through its descriptor and renamed over `name`. `name` itself is
-/// replaced only when it is missing or a regular file: a link, a FIFO, a
-/// device or a folder there is left alone. False, with `error` saying why,
-/// when anything fails; no temporary is left then.
+/// replaced only when it is missing or a regular file, whose permissions the
+/// new file keeps: a link, a FIFO, a device or a folder there is left alone. False, with `error`
+/// saying why, when anything fails; no temporary is left then.
 [[nodiscard]] bool replaceFileIn(const Folder& folder, const std::string& name,
                                  std::string_view bytes, std::string& error);
 

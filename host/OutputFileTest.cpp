@@ -6,14 +6,18 @@
 #include "host/Mono.h"
 #include "host/Snapshot.h"
 #include "host/Sound.h"
+#include "host/Tty.h"
 #include "tests/support/MachineFixture.h"
 
 #include <gtest/gtest.h>
 
+#include <csignal>
 #include <fcntl.h>
 #include <filesystem>
 #include <functional>
+#include <sys/resource.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 namespace host {
@@ -150,6 +154,9 @@ TEST(OutputFile, OnlyAFileOrNothingAtTheNameIsReplaced)
             const std::string victim = dir.write("victim", "precious");
             const std::string path = dir.path() + "/" + writer.name;
             plant(planted.kind, path, victim);
+            if (planted.kind == Planted::File) {
+                ASSERT_EQ(chmod(path.c_str(), 0640), 0);
+            }
             const fs::file_type before = typeAt(path);
             const FifoReader reader(path, planted.kind == Planted::Fifo);
 
@@ -158,9 +165,12 @@ TEST(OutputFile, OnlyAFileOrNothingAtTheNameIsReplaced)
             EXPECT_EQ(writer.write(dir.path()), planted.kind == Planted::File);
             EXPECT_TRUE(reader.gotNothing());
             EXPECT_EQ(dir.read("victim"), "precious");
-            if (planted.kind == Planted::File)
+            if (planted.kind == Planted::File) {
                 EXPECT_GT(fs::file_size(path), 0u);
-            else
+                struct stat replaced {};
+                ASSERT_EQ(stat(path.c_str(), &replaced), 0);
+                EXPECT_EQ(replaced.st_mode & 0777, 0640u) << "the permissions kept";
+            } else
                 EXPECT_EQ(typeAt(path), before);
             EXPECT_EQ(std::distance(fs::directory_iterator(dir.path()), fs::directory_iterator()),
                       2)
@@ -187,6 +197,31 @@ TEST(OutputFile, AMissingFolderIsReportedAndNotMade)
     EXPECT_FALSE(fs::exists(dir.path() + "/missing"));
     EXPECT_TRUE(folder.open(dir.path() + "/shots", true));
     EXPECT_TRUE(fs::is_directory(dir.path() + "/shots"));
+}
+
+TEST(OutputFile, AnEndingSignalWhileTheFileIsWrittenRemovesItsTemporary)
+{
+    TempDir dir;
+    const pid_t child = fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        // The write passes a file-size limit of one byte; what that signal
+        // does here is raise SIGTERM, so the run ends while the temporary
+        // holds its first byte.
+        const struct rlimit oneByte = {1, 1};
+        setrlimit(RLIMIT_FSIZE, &oneByte);
+        std::signal(SIGTERM, SIG_DFL);
+        std::signal(SIGXFSZ, [](int) { raise(SIGTERM); });
+        tty::installSignalHandlers();
+        std::string error;
+        (void)replaceFile(dir.path() + "/mono.txt", "two bytes", error);
+        _exit(0);
+    }
+    int status = 0;
+    ASSERT_EQ(waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFSIGNALED(status)) << status;
+    EXPECT_EQ(WTERMSIG(status), SIGTERM);
+    EXPECT_TRUE(fs::is_empty(dir.path()));
 }
 
 } // namespace
