@@ -8,6 +8,7 @@
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
+#include <new>
 
 namespace host {
 
@@ -20,15 +21,26 @@ struct PngWrite {
     ~PngWrite() { png_destroy_write_struct(&png, &info); }
 };
 
+/// Where libpng's bytes go. No exception may cross libpng's C frames: memory
+/// that runs out marks the file as failed instead.
+struct PngSink {
+    std::string& out;
+    bool outOfMemory = false;
+};
+
 void appendBytes(png_structp png, png_bytep data, png_size_t length)
 {
-    static_cast<std::string*>(png_get_io_ptr(png))
-        ->append(reinterpret_cast<const char*>(data), length);
+    PngSink& sink = *static_cast<PngSink*>(png_get_io_ptr(png));
+    try {
+        sink.out.append(reinterpret_cast<const char*>(data), length);
+    } catch (const std::bad_alloc&) {
+        sink.outOfMemory = true;
+    }
 }
 
 void flushNothing(png_structp) {}
 
-bool writeRows(std::string& out, unsigned width, unsigned height, std::span<const uint8_t> rgb)
+bool writeRows(PngSink& sink, unsigned width, unsigned height, std::span<const uint8_t> rgb)
 {
     PngWrite write;
     write.png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
@@ -39,7 +51,7 @@ bool writeRows(std::string& out, unsigned width, unsigned height, std::span<cons
         return false;
     if (setjmp(png_jmpbuf(write.png)))
         return false;
-    png_set_write_fn(write.png, &out, appendBytes, flushNothing);
+    png_set_write_fn(write.png, &sink, appendBytes, flushNothing);
     // NOTE: a fast zlib level and one fixed filter: the files stay lossless
     // and a little larger, and most of the time of a snapshot run was zlib's
     // search at the default level and libpng's trial of every filter. The
@@ -52,7 +64,7 @@ bool writeRows(std::string& out, unsigned width, unsigned height, std::span<cons
     for (unsigned y = 0; y < height; ++y)
         png_write_row(write.png, rgb.data() + size_t(y) * width * 3);
     png_write_end(write.png, nullptr);
-    return true;
+    return !sink.outOfMemory;
 }
 
 } // namespace
@@ -62,7 +74,8 @@ bool encodePng(unsigned width, unsigned height, std::span<const uint8_t> rgb, st
     png.clear();
     if (width == 0 || height == 0 || rgb.size() != size_t(width) * height * 3)
         return false;
-    return writeRows(png, width, height, rgb);
+    PngSink sink{png};
+    return writeRows(sink, width, height, rgb);
 }
 
 bool writePng(const std::string& path, unsigned width, unsigned height,
@@ -90,7 +103,7 @@ bool SnapshotSeries::take(const pc::SvgaBoard& board)
     }
     std::string png;
     if (!encodePng(mode.width, mode.height, board.screenRgb(), png)) {
-        lastError_ = "the screen has no pixels";
+        lastError_ = "the screen could not be encoded";
         return false;
     }
     const std::string path = nextPath();
