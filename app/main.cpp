@@ -15,11 +15,23 @@
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <new>
 #include <string>
 #include <vector>
 
 namespace {
+
+/// The run's status once its output is written: output that could not be
+/// written is said on standard error and fails a run that had succeeded.
+int statusAfterOutput(int status, bool hostFilesFailed = false)
+{
+    if (const int error = host::tty::outputError()) {
+        std::fprintf(stderr, "quarvix: write error: %s\n", std::strerror(error));
+        hostFilesFailed = true;
+    }
+    return status == 0 && hostFilesFailed ? 1 : status;
+}
 
 int runOnHost(int argc, char** argv)
 {
@@ -28,9 +40,10 @@ int runOnHost(int argc, char** argv)
     parseCommandLine(asked, arguments);
     if (asked.version) {
         // One plain line, no screen: what a script or a package tool reads.
-        std::printf("Quarvix %s HiColor Viewing Utility, compiled %s at %s\n", VersionText,
-                    BuildDate, BuildTime);
-        return 0;
+        host::tty::writeOut(std::string("Quarvix ") + VersionText +
+                            " HiColor Viewing Utility, compiled " + BuildDate + " at " + BuildTime +
+                            "\n");
+        return statusAfterOutput(0);
     }
     // A fatal signal leaves no temporary file and no terminal in raw mode.
     // A file-size limit makes a write fail, which the program reports,
@@ -53,7 +66,7 @@ int runOnHost(int argc, char** argv)
     const int status = machine.runProgram([&](pc::Pc& pc) { quarvixMain(pc, arguments); });
     pictures.finish(machine);
     frontend.finish(machine);
-    return status;
+    return statusAfterOutput(status, pictures.failed());
 }
 
 } // namespace

@@ -1,10 +1,15 @@
 // host/DisplayTest.cpp
-// The transcript display's waits: which of them take keys.
+// The transcript display's waits: which of them take keys; and both
+// displays' output that standard output cannot take.
 #include "host/Display.h"
+
+#include "host/Tty.h"
 
 #include <gtest/gtest.h>
 
+#include <cerrno>
 #include <fcntl.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 namespace host {
@@ -55,6 +60,39 @@ TEST(TranscriptDisplay, OnlyTheWaitsOfAGraphicsModeTakeKeys)
     machine.pc().bios.setMode(0x13);
     ASSERT_TRUE(machine.board().mode().graphics);
     EXPECT_EQ(machine.pc().keyboard.readCharNoEcho(), 'x');
+}
+
+TEST(Displays, AFailedWriteToStandardOutputIsRemembered)
+{
+    // In a child whose standard output is a full device: the screen each
+    // display writes fails, and the failure is what the run reports.
+    for (const bool terminal : {true, false}) {
+        SCOPED_TRACE(terminal ? "terminal" : "transcript");
+        const pid_t child = fork();
+        ASSERT_GE(child, 0);
+        if (child == 0) {
+            const int full = open("/dev/full", O_WRONLY);
+            if (full < 0 || dup2(full, STDOUT_FILENO) < 0)
+                _exit(99);
+            const int noKeys = open("/dev/null", O_RDONLY);
+            ScriptKeys keys(noKeys);
+            pc::Machine machine;
+            writeRow(machine, 0, "Quarvix");
+            if (terminal) {
+                TerminalDisplay display(ScreenRenderer(80, 25, 80, 25, TextColours::TrueColour),
+                                        keys);
+                display.finish(machine);
+            } else {
+                TranscriptDisplay display(keys);
+                display.finish(machine);
+            }
+            _exit(tty::outputError() == ENOSPC ? 0 : 1);
+        }
+        int status = 0;
+        ASSERT_EQ(waitpid(child, &status, 0), child);
+        ASSERT_TRUE(WIFEXITED(status)) << status;
+        EXPECT_EQ(WEXITSTATUS(status), 0);
+    }
 }
 
 } // namespace

@@ -3,9 +3,12 @@
 #include "host/Mono.h"
 
 #include "base/Cp437.h"
+#include "host/OutputFile.h"
 #include "pc/Pc.h"
 
+#include <fcntl.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <cstring>
 
@@ -45,12 +48,24 @@ std::string monoRowText(std::span<const uint8_t> cells)
 
 MonoDisplay::MonoDisplay(std::string path) : path_(std::move(path))
 {
+    // NOTE: only a device named itself is drawn on; a link is a file's name,
+    // replaced like a file (never followed). The device is opened without
+    // waiting for a line and without becoming the controlling terminal.
     struct stat status {};
-    if (stat(path_.c_str(), &status) == 0 && S_ISCHR(status.st_mode)) {
-        terminal_ = std::fopen(path_.c_str(), "w");
-        if (terminal_)
-            std::fputs("\x1b[0m\x1b[H\x1b[2J", terminal_);
+    if (lstat(path_.c_str(), &status) != 0 || !S_ISCHR(status.st_mode))
+        return;
+    const int fd = ::open(path_.c_str(), O_WRONLY | O_NOCTTY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0)
+        return;
+    struct stat opened {};
+    const bool device = fstat(fd, &opened) == 0 && S_ISCHR(opened.st_mode) &&
+                        fcntl(fd, F_SETFL, fcntl(fd, F_GETFL) & ~O_NONBLOCK) == 0;
+    terminal_ = device ? fdopen(fd, "w") : nullptr;
+    if (!terminal_) {
+        ::close(fd);
+        return;
     }
+    std::fputs("\x1b[0m\x1b[H\x1b[2J", terminal_);
 }
 
 MonoDisplay::~MonoDisplay()
@@ -102,15 +117,18 @@ void MonoDisplay::record(std::span<const uint8_t> cells)
     }
     if (cells.size() < Columns * Rows * 2)
         return;
-    std::FILE* file = std::fopen(path_.c_str(), "w");
-    if (!file)
-        return;
+    std::string text;
     for (unsigned row = 0; row < Rows; ++row) {
-        std::fputs(monoRowText(cells.subspan(size_t(row) * Columns * 2, Columns * 2)).c_str(),
-                   file);
-        std::fputc('\n', file);
+        text += monoRowText(cells.subspan(size_t(row) * Columns * 2, Columns * 2));
+        text += '\n';
     }
-    std::fclose(file);
+    std::string error;
+    if (replaceFile(path_, text, error))
+        return;
+    // Said once: the file is written again after every picture.
+    if (!failed_)
+        std::fprintf(stderr, "quarvix: cannot write %s: %s\n", path_.c_str(), error.c_str());
+    failed_ = true;
 }
 
 } // namespace host

@@ -17,8 +17,9 @@ std::string monoRowText(std::span<const uint8_t> cells);
 /// Where the monochrome screen is shown.
 class MonoDisplay {
 public:
-    /// Shows the screen at `path`: a terminal (character device) is drawn
-    /// with escape codes, anything else is a file rewritten as 25 lines.
+    /// Shows the screen at `path`: a character device (a terminal) named
+    /// itself is drawn with escape codes; anything else is a file put in
+    /// place whole as 25 lines each time (replaceFile).
     explicit MonoDisplay(std::string path);
     ~MonoDisplay();
     MonoDisplay(const MonoDisplay&) = delete;
@@ -31,11 +32,14 @@ public:
     void update(std::span<const uint8_t> cells);
     /// A picture has been drawn, or the run ends: a file is rewritten.
     void record(std::span<const uint8_t> cells);
+    /// True once the file could not be written (said on standard error).
+    bool failed() const { return failed_; }
 
 private:
     std::string path_;
     std::FILE* terminal_ = nullptr;
     std::string shown_; ///< the cells last drawn on the terminal
+    bool failed_ = false;
 };
 
 } // namespace host

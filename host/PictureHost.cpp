@@ -286,8 +286,11 @@ void PictureHost::pictureDrawn(pc::Machine& machine)
     // Shown whole at once, also when no wait for a key follows.
     if (machine.board().mode().graphics) {
         present(machine);
-        if (snapshots_ && !snapshots_->take(machine.board()))
-            std::fprintf(stderr, "quarvix: cannot write %s\n", snapshots_->nextPath().c_str());
+        if (snapshots_ && !snapshots_->take(machine.board())) {
+            std::fprintf(stderr, "quarvix: cannot write %s: %s\n", snapshots_->nextPath().c_str(),
+                         snapshots_->lastError().c_str());
+            snapshotFailed_ = true;
+        }
     }
     if (mono_)
         mono_->record(machine.monoTextBytes());
@@ -323,6 +326,13 @@ void PictureHost::finish(pc::Machine& machine)
         window_->close();
     if (mono_)
         mono_->record(machine.monoTextBytes());
+    if (sound_)
+        sound_->finish();
+}
+
+bool PictureHost::failed() const
+{
+    return snapshotFailed_ || (mono_ && mono_->failed()) || (sound_ && sound_->failed());
 }
 
 } // namespace host

@@ -68,8 +68,12 @@ public:
     void frameDrawn(pc::Machine& machine) override;
 
     /// The run has ended: the terminal leaves graphics if it is still in
-    /// them, the window closes, the monochrome file gets its last screen.
+    /// them, the window closes, the monochrome file gets its last screen and
+    /// a WAV file its last tone.
     void finish(pc::Machine& machine);
+    /// True when a snapshot, the monochrome file or the WAV file could not
+    /// be written (each said on standard error).
+    bool failed() const;
 
     /// The title of the picture being shown ("NAME - 3 of 12 - description").
     const std::string& title() const { return title_; }
@@ -99,6 +103,7 @@ private:
     unsigned presentations_ = 0;
     bool scriptEnded_ = false; ///< the keys scripted on standard input have run out
     bool outputsReady_ = false;
+    bool snapshotFailed_ = false;
 };
 
 /// The host's setup from the settings. The display and sound are resolved

@@ -4,8 +4,11 @@
 
 #include <png.h>
 
+#include <cerrno>
 #include <cstdio>
+#include <cstring>
 #include <filesystem>
+#include <new>
 
 namespace host {
 
@@ -18,7 +21,26 @@ struct PngWrite {
     ~PngWrite() { png_destroy_write_struct(&png, &info); }
 };
 
-bool writeRows(std::FILE* file, unsigned width, unsigned height, std::span<const uint8_t> rgb)
+/// Where libpng's bytes go. No exception may cross libpng's C frames: memory
+/// that runs out marks the file as failed instead.
+struct PngSink {
+    std::string& out;
+    bool outOfMemory = false;
+};
+
+void appendBytes(png_structp png, png_bytep data, png_size_t length)
+{
+    PngSink& sink = *static_cast<PngSink*>(png_get_io_ptr(png));
+    try {
+        sink.out.append(reinterpret_cast<const char*>(data), length);
+    } catch (const std::bad_alloc&) {
+        sink.outOfMemory = true;
+    }
+}
+
+void flushNothing(png_structp) {}
+
+bool writeRows(PngSink& sink, unsigned width, unsigned height, std::span<const uint8_t> rgb)
 {
     PngWrite write;
     write.png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
@@ -29,7 +51,7 @@ bool writeRows(std::FILE* file, unsigned width, unsigned height, std::span<const
         return false;
     if (setjmp(png_jmpbuf(write.png)))
         return false;
-    png_init_io(write.png, file);
+    png_set_write_fn(write.png, &sink, appendBytes, flushNothing);
     // NOTE: a fast zlib level and one fixed filter: the files stay lossless
     // and a little larger, and most of the time of a snapshot run was zlib's
     // search at the default level and libpng's trial of every filter. The
@@ -42,21 +64,25 @@ bool writeRows(std::FILE* file, unsigned width, unsigned height, std::span<const
     for (unsigned y = 0; y < height; ++y)
         png_write_row(write.png, rgb.data() + size_t(y) * width * 3);
     png_write_end(write.png, nullptr);
-    return true;
+    return !sink.outOfMemory;
 }
 
 } // namespace
 
+bool encodePng(unsigned width, unsigned height, std::span<const uint8_t> rgb, std::string& png)
+{
+    png.clear();
+    if (width == 0 || height == 0 || rgb.size() != size_t(width) * height * 3)
+        return false;
+    PngSink sink{png};
+    return writeRows(sink, width, height, rgb);
+}
+
 bool writePng(const std::string& path, unsigned width, unsigned height,
               std::span<const uint8_t> rgb)
 {
-    if (width == 0 || height == 0 || rgb.size() != size_t(width) * height * 3)
-        return false;
-    std::FILE* file = std::fopen(path.c_str(), "wb");
-    if (!file)
-        return false;
-    const bool written = writeRows(file, width, height, rgb);
-    return std::fclose(file) == 0 && written;
+    std::string png, error;
+    return encodePng(width, height, rgb, png) && replaceFile(path, png, error);
 }
 
 std::string SnapshotSeries::nextPath() const
@@ -71,17 +97,17 @@ bool SnapshotSeries::take(const pc::SvgaBoard& board)
     const pc::DisplayMode& mode = board.mode();
     if (!mode.graphics)
         return false;
-    std::error_code ignored;
-    std::filesystem::create_directories(directory_, ignored);
-    // Written under another name first, so that a file of the series is always whole.
-    const std::string path = nextPath();
-    const std::string partial = path + ".part";
-    if (!writePng(partial, mode.width, mode.height, board.screenRgb())) {
-        std::filesystem::remove(partial, ignored);
+    if (!folder_.isOpen() && !folder_.open(directory_, true)) {
+        lastError_ = std::strerror(errno);
         return false;
     }
-    std::filesystem::rename(partial, path, ignored);
-    if (ignored)
+    std::string png;
+    if (!encodePng(mode.width, mode.height, board.screenRgb(), png)) {
+        lastError_ = "the screen could not be encoded";
+        return false;
+    }
+    const std::string path = nextPath();
+    if (!replaceFileIn(folder_, std::filesystem::path(path).filename().string(), png, lastError_))
         return false;
     ++taken_;
     return true;

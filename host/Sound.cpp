@@ -2,6 +2,9 @@
 // Square-wave synthesis, WAV output and SDL audio for the speaker.
 #include "host/Sound.h"
 
+#include "host/OutputFile.h"
+#include "host/Tty.h"
+
 #include <SDL.h>
 #include <fcntl.h>
 #include <unistd.h>
@@ -17,10 +20,10 @@ namespace {
 
 constexpr int16_t Amplitude = 6000;
 
-void putLe(std::FILE* file, uint32_t value, int bytes)
+void putLe(std::string& out, uint32_t value, int bytes)
 {
     for (int i = 0; i < bytes; ++i)
-        std::fputc(int(value >> (8 * i) & 0xFF), file);
+        out.push_back(char(value >> (8 * i) & 0xFF));
 }
 
 } // namespace
@@ -80,15 +83,14 @@ std::vector<int16_t> SquareWave::take(bool all)
     return ready;
 }
 
-bool writeWav(const std::string& path, const std::vector<int16_t>& samples, unsigned sampleRate)
+bool writeWav(const std::string& path, const std::vector<int16_t>& samples, std::string& error,
+              unsigned sampleRate)
 {
-    std::FILE* file = std::fopen(path.c_str(), "wb");
-    if (!file)
-        return false;
     const uint32_t dataBytes = uint32_t(samples.size() * 2);
-    std::fputs("RIFF", file);
+    std::string file = "RIFF";
+    file.reserve(44 + dataBytes);
     putLe(file, 36 + dataBytes, 4);
-    std::fputs("WAVEfmt ", file);
+    file += "WAVEfmt ";
     putLe(file, 16, 4);             // format chunk size
     putLe(file, 1, 2);              // PCM
     putLe(file, 1, 2);              // mono
@@ -96,11 +98,11 @@ bool writeWav(const std::string& path, const std::vector<int16_t>& samples, unsi
     putLe(file, sampleRate * 2, 4); // bytes per second
     putLe(file, 2, 2);              // bytes per sample frame
     putLe(file, 16, 2);             // bits per sample
-    std::fputs("data", file);
+    file += "data";
     putLe(file, dataBytes, 4);
     for (int16_t sample : samples)
         putLe(file, uint16_t(sample), 2);
-    return std::fclose(file) == 0;
+    return replaceFile(path, file, error);
 }
 
 // --- sound --------------------------------------------------------------------
@@ -109,18 +111,12 @@ Sound::Sound(SoundKind kind, std::string wavPath, std::function<void()> bell)
     : kind_(kind), wavPath_(std::move(wavPath)), bell_(std::move(bell))
 {
     if (!bell_)
-        bell_ = [] {
-            std::fputc('\a', stdout);
-            std::fflush(stdout);
-        };
+        bell_ = [] { tty::writeOut("\a"); };
 }
 
 Sound::~Sound()
 {
-    if (kind_ == SoundKind::Wav && (hertz_ != 0 || !recorded_.empty())) {
-        wave_.setTone(0);
-        writeWavFile();
-    }
+    finish();
     if (audioDevice_ != 0) {
         wave_.setTone(0);
         queueAudio(true);
@@ -131,6 +127,15 @@ Sound::~Sound()
         SDL_QuitSubSystem(SDL_INIT_AUDIO);
         if (SDL_WasInit(SDL_INIT_EVERYTHING) == 0)
             SDL_Quit();
+    }
+}
+
+void Sound::finish()
+{
+    if (kind_ == SoundKind::Wav && (hertz_ != 0 || !wavCurrent_)) {
+        wave_.setTone(0);
+        hertz_ = 0;
+        writeWavFile();
     }
 }
 
@@ -174,6 +179,7 @@ void Sound::delay(uint16_t milliseconds)
         wave_.advance(milliseconds);
         const std::vector<int16_t> ready = wave_.take();
         recorded_.insert(recorded_.end(), ready.begin(), ready.end());
+        wavCurrent_ = wavCurrent_ && ready.empty();
     } else if (sleeps()) {
         if (audioDevice_ != 0) {
             wave_.advance(milliseconds);
@@ -224,8 +230,14 @@ void Sound::writeWavFile()
 {
     const std::vector<int16_t> ready = wave_.take(true);
     recorded_.insert(recorded_.end(), ready.begin(), ready.end());
-    if (!writeWav(wavPath_, recorded_))
-        std::fprintf(stderr, "quarvix: cannot write %s\n", wavPath_.c_str());
+    std::string error;
+    wavCurrent_ = true;
+    if (writeWav(wavPath_, recorded_, error))
+        return;
+    // Said once: the file is written again at every silence.
+    if (!failed_)
+        std::fprintf(stderr, "quarvix: cannot write %s: %s\n", wavPath_.c_str(), error.c_str());
+    failed_ = true;
 }
 
 } // namespace host

@@ -38,9 +38,10 @@ private:
     unsigned fadeIn_ = 0;   ///< samples of fade-in still to apply
 };
 
-/// Writes 16-bit mono PCM samples as a WAV file. False when it cannot be written.
+/// Writes 16-bit mono PCM samples as a WAV file put in place whole
+/// (replaceFile). False, with `error` saying why, when it cannot be written.
 [[nodiscard]] bool writeWav(const std::string& path, const std::vector<int16_t>& samples,
-                            unsigned sampleRate = SquareWave::SampleRate);
+                            std::string& error, unsigned sampleRate = SquareWave::SampleRate);
 
 /// What the host does with the speaker.
 class Sound {
@@ -60,6 +61,11 @@ public:
     bool sleeps() const;
     /// Bells rung so far.
     unsigned bells() const { return bells_; }
+    /// The run is over: a WAV file gets its last tone. Done by the
+    /// destructor too.
+    void finish();
+    /// True once the WAV file could not be written (said on standard error).
+    bool failed() const { return failed_; }
 
 private:
     /// Opens the audio device; on failure marks audio as failed for the run.
@@ -76,6 +82,8 @@ private:
     unsigned bells_ = 0;
     uint32_t audioDevice_ = 0;
     bool audioFailed_ = false;
+    bool wavCurrent_ = true; ///< the WAV file holds every sample recorded
+    bool failed_ = false;
 };
 
 } // namespace host

@@ -34,28 +34,57 @@ constexpr char LeaveAlternate[] = "\x1b[?1049l";
 constexpr char BottomRow[] = "\x1b[999;1H\x1b[2K";
 constexpr char ResetOutput[] = "\x1b[0m\x1b[?25h";
 
-// Async-signal-safe: only write(2) and tcsetattr(3).
-void writeRaw(const char* bytes, size_t length, int fd = STDOUT_FILENO)
+// The first failure of a write to standard output (its errno), 0 while
+// there is none. Written once, read by the signal handlers.
+volatile sig_atomic_t outputFailure = 0;
+
+// Writes all of `bytes` to `fd`. A non-blocking descriptor that is full is
+// waited on unless `waitWhenFull` is false (a signal handler, which must not
+// hang on a reader that has stopped reading). False with errno set when a
+// write fails. Async-signal-safe: only write(2) and poll(2).
+bool writeRaw(const char* bytes, size_t length, int fd, bool waitWhenFull)
 {
     while (length > 0) {
         const ssize_t written = ::write(fd, bytes, length);
         if (written < 0 && errno == EINTR)
             continue;
+        if (written < 0 && (errno == EAGAIN || errno == EWOULDBLOCK) && waitWhenFull) {
+            struct pollfd room = {fd, POLLOUT, 0};
+            if (poll(&room, 1, -1) < 0 && errno != EINTR)
+                return false;
+            continue;
+        }
+        if (written == 0)
+            errno = EIO; // a device that takes nothing would be written to forever
         if (written <= 0)
-            return;
+            return false;
         bytes += written;
         length -= size_t(written);
     }
+    return true;
 }
 
-void restoreSafely()
+// Standard output after a failure takes nothing more: the failure is said
+// once at the end of the run, as other programs do.
+void writeStandardOutput(const char* bytes, size_t length, bool waitWhenFull = true)
 {
+    if (outputFailure != 0)
+        return;
+    if (!writeRaw(bytes, length, STDOUT_FILENO, waitWhenFull) && waitWhenFull)
+        outputFailure = errno != 0 ? errno : EIO;
+}
+
+// Async-signal-safe: only write(2), poll(2) and tcsetattr(3). A signal
+// handler never waits on a full output, which its reader may never empty.
+void restoreSafely(bool inSignalHandler = false)
+{
+    const bool wait = !inSignalHandler;
     if (alternateScreen) {
-        writeRaw(LeaveAlternate, sizeof LeaveAlternate - 1);
+        writeStandardOutput(LeaveAlternate, sizeof LeaveAlternate - 1, wait);
         alternateScreen = 0;
     }
     if (outputDrawn) {
-        writeRaw(ResetOutput, sizeof ResetOutput - 1);
+        writeStandardOutput(ResetOutput, sizeof ResetOutput - 1, wait);
         outputDrawn = 0;
     }
     if (rawFd >= 0) {
@@ -64,15 +93,34 @@ void restoreSafely()
     }
 }
 
+// Every signal whose default action ends the process, but SIGKILL, which
+// no process can catch, and SIGXFSZ, which the program ignores so that a
+// write past a file-size limit fails and is reported.
+constexpr int EndingSignals[] = {
+    SIGHUP,    SIGINT,  SIGQUIT, SIGILL,  SIGTRAP, SIGABRT,   SIGBUS,  SIGFPE, SIGUSR1, SIGSEGV,
+    SIGUSR2,   SIGPIPE, SIGALRM, SIGTERM, SIGXCPU, SIGVTALRM, SIGPROF, SIGIO,  SIGSYS,
+#ifdef SIGSTKFLT
+    SIGSTKFLT,
+#endif
+#ifdef SIGPWR
+    SIGPWR,
+#endif
+};
+
 void onSignal(int signal)
 {
     const int saved = errno;
     // No temporary file outlives the run, however it ends.
     pc::temporaries::removeAll();
-    restoreSafely();
-    // Die of the same signal, as the default action would.
+    restoreSafely(true);
+    // Die of the same signal, as the default action would: raised while
+    // the handler blocks it, it ends the process as soon as it is unblocked.
     std::signal(signal, SIG_DFL);
     raise(signal);
+    sigset_t self;
+    sigemptyset(&self);
+    sigaddset(&self, signal);
+    sigprocmask(SIG_UNBLOCK, &self, nullptr);
     errno = saved;
 }
 
@@ -84,11 +132,11 @@ void onStop(int)
     const int fd = rawFd;
     const bool alternate = alternateScreen;
     const bool drawn = outputDrawn;
-    restoreSafely();
+    restoreSafely(true);
     // The shell reports the stop on the bottom row; everything is drawn
     // again after it.
     if (drawn || alternate)
-        writeRaw(BottomRow, sizeof BottomRow - 1);
+        writeStandardOutput(BottomRow, sizeof BottomRow - 1, false);
 
     struct sigaction stopping;
     std::memset(&stopping, 0, sizeof stopping);
@@ -109,7 +157,7 @@ void onStop(int)
     if (drawn)
         outputDrawn = 1;
     if (alternate) {
-        writeRaw(EnterAlternate, sizeof EnterAlternate - 1);
+        writeStandardOutput(EnterAlternate, sizeof EnterAlternate - 1, false);
         alternateScreen = 1;
     }
     resumes = resumes + 1;
@@ -123,18 +171,34 @@ void installSignalHandlers()
     if (handlersInstalled)
         return;
     handlersInstalled = true;
+    // One handler at a time: a second signal waits until the first has
+    // ended the process.
     struct sigaction action;
     std::memset(&action, 0, sizeof action);
     action.sa_handler = onSignal;
     sigemptyset(&action.sa_mask);
+    for (int signal : EndingSignals)
+        sigaddset(&action.sa_mask, signal);
+    for (int signal = SIGRTMIN; signal <= SIGRTMAX; ++signal)
+        sigaddset(&action.sa_mask, signal);
     action.sa_flags = SA_RESETHAND;
-    for (int signal : {SIGINT, SIGTERM, SIGHUP, SIGQUIT, SIGSEGV, SIGABRT, SIGBUS, SIGFPE, SIGILL})
-        sigaction(signal, &action, nullptr);
+    // NOTE: a signal ignored when the run starts stays ignored, as the
+    // shell or nohup meant it: hanging up does not end a run under nohup.
+    const auto catchUnlessIgnored = [](int signal, const struct sigaction& handler) {
+        struct sigaction before;
+        if (sigaction(signal, nullptr, &before) == 0 && before.sa_handler == SIG_IGN)
+            return;
+        sigaction(signal, &handler, nullptr);
+    };
+    for (int signal : EndingSignals)
+        catchUnlessIgnored(signal, action);
+    for (int signal = SIGRTMIN; signal <= SIGRTMAX; ++signal)
+        catchUnlessIgnored(signal, action);
     struct sigaction stop;
     std::memset(&stop, 0, sizeof stop);
     stop.sa_handler = onStop;
     sigemptyset(&stop.sa_mask);
-    sigaction(SIGTSTP, &stop, nullptr);
+    catchUnlessIgnored(SIGTSTP, stop);
 }
 
 namespace {
@@ -152,7 +216,7 @@ bool query(int in, const char* request, char final, ReplyValues& values, int tim
 {
     if (!isTerminal(in) || !isTerminal(STDOUT_FILENO))
         return false;
-    writeRaw(request, std::strlen(request));
+    writeStandardOutput(request, std::strlen(request));
     const long long deadline = nowMs() + timeoutMs;
     std::string reply;
     for (;;) {
@@ -239,12 +303,17 @@ void beginOutput()
 
 void writeOut(std::string_view bytes)
 {
-    writeRaw(bytes.data(), bytes.size());
+    writeStandardOutput(bytes.data(), bytes.size());
 }
 
-void writeTo(int fd, std::string_view bytes)
+bool writeTo(int fd, std::string_view bytes)
 {
-    writeRaw(bytes.data(), bytes.size(), fd);
+    return writeRaw(bytes.data(), bytes.size(), fd, true);
+}
+
+int outputError()
+{
+    return int(outputFailure);
 }
 
 void enterAlternateScreen()

@@ -26,15 +26,24 @@ bool enterRawMode(int fd);
 /// shows the cursor; installs the signal handlers.
 void beginOutput();
 
-/// Installs, once, the handlers that a fatal signal (SIGINT, SIGTERM,
-/// SIGHUP, SIGQUIT and the crash signals) runs before the process dies of
-/// it: they remove the live temporary files and restore the terminal.
+/// Installs, once, the handlers that every signal whose default action ends
+/// the process (all but SIGKILL and SIGXFSZ, the real-time ones included)
+/// runs before the process dies of it: they remove the live temporary files
+/// and restore the terminal, then the process ends by that same signal. A
+/// signal ignored when this is called (nohup's SIGHUP) stays ignored.
 void installSignalHandlers();
 
-/// Writes all of `bytes` to standard output.
+/// Writes all of `bytes` to standard output, waiting while a non-blocking
+/// output is full. The first failure is remembered (outputError()) and
+/// nothing more is written after it; a pipe whose reader has gone raises
+/// SIGPIPE as it does for any program.
 void writeOut(std::string_view bytes);
-/// Writes all of `bytes` to `fd`.
-void writeTo(int fd, std::string_view bytes);
+/// Writes all of `bytes` to `fd`, waiting while a non-blocking `fd` is
+/// full. False, with errno set, when a write fails.
+bool writeTo(int fd, std::string_view bytes);
+/// The errno of the first write to standard output that failed; 0 when
+/// every write has succeeded.
+int outputError();
 
 /// Switches standard output to the terminal's alternate screen, or back to
 /// the normal screen; the state is remembered for the restore.

@@ -1,11 +1,105 @@
 // host/TtyTest.cpp
-// The terminal's replies to queries.
+// The terminal's replies to queries, and what an ending signal leaves.
 #include "host/Tty.h"
+
+#include "pc/TemporaryFiles.h"
+#include "tests/support/MachineFixture.h"
 
 #include <gtest/gtest.h>
 
+#include <csignal>
+#include <cstring>
+#include <fcntl.h>
+#include <filesystem>
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
+#include <vector>
+
 namespace host::tty {
 namespace {
+
+using testing_support::TempDir;
+
+/// Every signal whose default action ends a Linux process (signal(7)), the
+/// real-time ones included, but SIGKILL, which no process can catch, and
+/// SIGXFSZ, which the program ignores.
+std::vector<int> endingSignals()
+{
+    std::vector<int> signals = {SIGHUP,  SIGINT,    SIGQUIT, SIGILL,  SIGTRAP, SIGABRT,   SIGBUS,
+                                SIGFPE,  SIGUSR1,   SIGSEGV, SIGUSR2, SIGPIPE, SIGALRM,   SIGTERM,
+                                SIGXCPU, SIGVTALRM, SIGPROF, SIGIO,   SIGSYS,  SIGSTKFLT, SIGPWR};
+    for (int signal = SIGRTMIN; signal <= SIGRTMAX; ++signal)
+        signals.push_back(signal);
+    return signals;
+}
+
+/// What a child that drew on its standard output (a pipe), went to the
+/// alternate screen and holds a live temporary file in `dir` leaves when
+/// `signal` reaches it. With `ignoredBefore`, the signal was ignored before
+/// the handlers were installed, as nohup does with SIGHUP.
+struct Ending {
+    int status = 0;
+    std::string output;
+    bool temporaryLeft = false;
+};
+
+Ending endBy(int signal, bool ignoredBefore = false)
+{
+    TempDir dir;
+    dir.write("LIVE.TMP", "half");
+    int out[2];
+    if (pipe(out) != 0)
+        return {};
+    const pid_t child = fork();
+    if (child == 0) {
+        // No core files from the signals that dump one.
+        const struct rlimit noCore = {0, 0};
+        setrlimit(RLIMIT_CORE, &noCore);
+        std::signal(signal, ignoredBefore ? SIG_IGN : SIG_DFL);
+        dup2(out[1], STDOUT_FILENO);
+        close(out[0]);
+        const int folder = open(dir.path().c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC);
+        if (pc::temporaries::add(folder, "LIVE.TMP") < 0)
+            _exit(99);
+        installSignalHandlers();
+        enterAlternateScreen();
+        writeOut("\x1b[?25l");
+        raise(signal);
+        _exit(0);
+    }
+    close(out[1]);
+    Ending ending;
+    char buffer[256];
+    for (ssize_t got; (got = read(out[0], buffer, sizeof buffer)) > 0;)
+        ending.output.append(buffer, size_t(got));
+    close(out[0]);
+    waitpid(child, &ending.status, 0);
+    ending.temporaryLeft = std::filesystem::exists(dir.path() + "/LIVE.TMP");
+    return ending;
+}
+
+TEST(TtySignals, EveryEndingSignalRemovesTheTemporariesRestoresTheTerminalAndEndsTheProcess)
+{
+    for (const int signal : endingSignals()) {
+        SCOPED_TRACE(std::to_string(signal) + " " + strsignal(signal));
+        const Ending ending = endBy(signal);
+        ASSERT_TRUE(WIFSIGNALED(ending.status)) << ending.status;
+        EXPECT_EQ(WTERMSIG(ending.status), signal);
+        EXPECT_FALSE(ending.temporaryLeft);
+        // The normal screen back, colours reset and the cursor shown.
+        EXPECT_TRUE(ending.output.ends_with("\x1b[?1049l\x1b[0m\x1b[?25h")) << ending.output;
+    }
+}
+
+TEST(TtySignals, ASignalIgnoredWhenTheRunStartsStaysIgnored)
+{
+    // nohup: hanging up leaves the run going.
+    const Ending ending = endBy(SIGHUP, true);
+    ASSERT_TRUE(WIFEXITED(ending.status)) << ending.status;
+    EXPECT_EQ(WEXITSTATUS(ending.status), 0);
+    EXPECT_TRUE(ending.temporaryLeft);
+}
 
 TEST(Tty, RepliesAndTheSixelGeometryInThem)
 {

@@ -60,7 +60,8 @@ inline bool hugeCutTarga(const uint8_t* data, size_t size)
 
 /// Turns the machine's screens into a transcript, monochrome text and (once
 /// a run) a snapshot whenever the program waits or has drawn a picture, as
-/// the real hosts do; everything goes to /dev/null.
+/// the real hosts do; the monochrome screen goes to /dev/null and the
+/// snapshot is encoded in memory.
 class WriterHost final : public pc::MachineHost {
 public:
     WriterHost() : mono_("/dev/null") {}
@@ -72,7 +73,8 @@ public:
         if (snapshots_ == 0 && machine.board().mode().graphics) {
             ++snapshots_;
             const pc::DisplayMode& mode = machine.board().mode();
-            (void)host::writePng("/dev/null", mode.width, mode.height, machine.board().screenRgb());
+            std::string png;
+            (void)host::encodePng(mode.width, mode.height, machine.board().screenRgb(), png);
         }
     }
 
