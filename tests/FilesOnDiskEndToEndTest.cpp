@@ -58,6 +58,9 @@ TEST(FilesOnDisk, AFatalSignalRemovesTheLiveTemporaryFiles)
                               files.createTemporary("", renamed) && files.rename(renamed, "C.TGA");
             if (!made)
                 _exit(99);
+            // A signal ignored when a run starts stays ignored, as a script's
+            // background job has SIGINT and SIGQUIT.
+            std::signal(signal, SIG_DFL);
             host::tty::installSignalHandlers();
             raise(signal);
             _exit(98);
