@@ -47,6 +47,9 @@ TEST(PictureTitle, EachFoldersDescriptionsAreReadOnceInARun)
     pc::MemoryFileSystem memory;
     ASSERT_TRUE(memory.addFile("PICS/DESCRIPT.ION", "A.TGA one\r\nB.TGA two\r\nD.TGA four\r\n"));
     ASSERT_TRUE(memory.addFile("OTHER/descript.ion", "C.TGA three\r\n"));
+    for (const char* picture :
+         {"PICS/A.TGA", "PICS/B.TGA", "OTHER/C.TGA", "PICS/D.TGA", "PICS/E.TGA"})
+        ASSERT_TRUE(memory.addFile(picture, "x"));
     testing_support::CountingDrive drive(memory);
     pc::MachineConfig config;
     config.files = &drive;

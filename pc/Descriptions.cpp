@@ -7,14 +7,15 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <cstring>
 #include <deque>
 
 namespace pc {
 
 namespace {
 
-/// Past this many bytes of description files held by a cache, the files it
-/// holds are let go before another is read.
+/// Past this many bytes of names and descriptions held by a cache, what it
+/// holds is let go before another directory is looked at.
 constexpr size_t LargestHeldDescriptions = size_t(64) << 20;
 
 bool isBlank(char c)
@@ -27,12 +28,26 @@ template <class Visit> void forEachLine(std::string_view content, Visit visit)
 {
     if (const size_t eof = content.find(DescriptionCtrlZ); eof != std::string_view::npos)
         content = content.substr(0, eof);
+    if (content.empty())
+        return;
+    // The next CR and the next LF, each looked for again only once the lines
+    // have passed it.
+    const auto find = [&](char c, size_t from) {
+        const void* hit = std::memchr(content.data() + from, c, content.size() - from);
+        return hit ? size_t(static_cast<const char*>(hit) - content.data()) : content.size();
+    };
+    size_t cr = find('\r', 0);
+    size_t lf = find('\n', 0);
     size_t at = 0;
     while (at < content.size()) {
-        size_t end = content.find_first_of("\r\n", at);
+        if (cr < at)
+            cr = find('\r', at);
+        if (lf < at)
+            lf = find('\n', at);
+        const size_t end = std::min(cr, lf);
         size_t next = 0;
-        if (end == std::string_view::npos) {
-            end = next = content.size();
+        if (end == content.size()) {
+            next = end;
         } else {
             next = end + 1;
             if (content[end] == '\r' && next < content.size() && content[next] == '\n')
@@ -81,52 +96,147 @@ std::vector<DescriptionLine> parseDescriptions(std::string_view content)
     return lines;
 }
 
-DescriptionFileRead readDescriptionFile(DosDirectory& dos, std::string_view dosPath,
-                                        std::string& content)
+namespace {
+
+/// How much of a description file is read at a time when its lines are
+/// looked at one by one.
+constexpr size_t DescriptionBlock = size_t(64) << 10;
+
+/// Opens the description file `dosPath` names when it is a regular file, and
+/// says how much of it may be read: the size the open file has, at most
+/// LargestDescriptionFile (`cut` when it has more). Whole when it opened.
+DescriptionFileRead openDescriptions(DosDirectory& dos, std::string_view dosPath,
+                                     DosFileHandle& file, size_t& size, bool& cut)
 {
-    content.clear();
     FileStatus status;
     if (!dos.fileStatus(dosPath, status))
         return DescriptionFileRead::Missing;
     if (!status.regular)
         return DescriptionFileRead::NotRegular;
-    const DosFileHandle file = dos.openFile(dosPath, OpenMode::Read);
+    file = dos.openFile(dosPath, OpenMode::Read);
     if (!file)
         return DescriptionFileRead::Failed;
     // NOTE: what is read is bounded by the size the open file has: a device
     // put at the name since it was looked at has none, so nothing is read
     // from it, however much it would give or however long it would wait.
-    const int64_t size = std::max<int64_t>(file->size(), 0);
-    const bool cut = uint64_t(size) > LargestDescriptionFile;
-    const size_t wanted = cut ? LargestDescriptionFile : size_t(size);
-    content.resize(wanted);
+    const int64_t has = std::max<int64_t>(file->size(), 0);
+    cut = uint64_t(has) > LargestDescriptionFile;
+    size = cut ? LargestDescriptionFile : size_t(has);
+    return DescriptionFileRead::Whole;
+}
+
+/// Reads up to `count` bytes, fewer only at the end of the file or on an error.
+size_t readUpTo(DosFile& file, char* into, size_t count)
+{
     size_t got = 0;
-    while (got < wanted) {
-        const size_t read = file->read(content.data() + got, wanted - got);
+    while (got < count) {
+        const size_t read = file.read(into + got, count - got);
         if (read == 0)
             break;
         got += read;
     }
+    return got;
+}
+
+/// Where the lines that end within `text` end: after its last CR or LF at
+/// or after `from`, else `from`.
+size_t wholeLinesEnd(std::string_view text, size_t from)
+{
+    const size_t last = text.find_last_of("\r\n");
+    return last == std::string_view::npos || last < from ? from : last + 1;
+}
+
+} // namespace
+
+DescriptionFileRead readDescriptionFile(DosDirectory& dos, std::string_view dosPath,
+                                        std::string& content)
+{
+    content.clear();
+    DosFileHandle file;
+    size_t size = 0;
+    bool cut = false;
+    if (const DescriptionFileRead opened = openDescriptions(dos, dosPath, file, size, cut);
+        opened != DescriptionFileRead::Whole)
+        return opened;
+    content.resize(size);
+    content.resize(readUpTo(*file, content.data(), size));
     if (file->failed()) {
         content.clear();
         return DescriptionFileRead::Failed;
     }
-    content.resize(got);
     if (!cut)
         return DescriptionFileRead::Whole;
     // A line that runs past the bound is not seen.
-    const size_t lineEnd = content.find_last_of("\r\n");
-    content.resize(lineEnd == std::string::npos ? 0 : lineEnd + 1);
+    content.resize(wholeLinesEnd(content, 0));
     return DescriptionFileRead::Cut;
+}
+
+DescriptionFileRead forEachDescriptionLine(DosDirectory& dos, std::string_view dosPath,
+                                           const std::function<void(const DescriptionLine&)>& visit)
+{
+    DosFileHandle file;
+    size_t left = 0;
+    bool cut = false;
+    if (const DescriptionFileRead opened = openDescriptions(dos, dosPath, file, left, cut);
+        opened != DescriptionFileRead::Whole)
+        return opened;
+    // A line not yet ended, then the block read.
+    std::string buffer;
+    bool ended = false; // a Ctrl-Z has ended the file's text
+    while (left > 0 && !ended) {
+        const size_t kept = buffer.size();
+        const size_t wanted = std::min(left, DescriptionBlock);
+        buffer.resize(kept + wanted);
+        const size_t got = readUpTo(*file, buffer.data() + kept, wanted);
+        if (file->failed())
+            return DescriptionFileRead::Failed;
+        buffer.resize(kept + got);
+        left = got < wanted ? 0 : left - got;
+        std::string_view text(buffer);
+        if (const size_t eof = text.find(DescriptionCtrlZ, kept); eof != text.npos) {
+            text = text.substr(0, eof);
+            ended = true;
+        }
+        // The last line of the file counts though it has no line end, unless
+        // it runs past the bound.
+        const bool last = ended || left == 0;
+        const size_t whole = last && !cut ? text.size() : wholeLinesEnd(text, kept);
+        forEachLine(text.substr(0, whole), visit);
+        buffer.erase(0, whole);
+    }
+    return cut ? DescriptionFileRead::Cut : DescriptionFileRead::Whole;
+}
+
+std::string_view descriptionText(const DescriptionLine& line)
+{
+    std::string_view text = line.bytes.substr(line.textStart, line.textEnd - line.textStart);
+    while (!text.empty() && isBlank(text.front()))
+        text.remove_prefix(1);
+    return text.substr(0, text.find(DescriptionCtrlD));
 }
 
 size_t FoldedNameHash::operator()(std::string_view name) const
 {
-    // FNV-1a over the folded bytes.
-    uint64_t hash = 14695981039346656037ull;
-    for (const char c : name) {
-        hash ^= static_cast<unsigned char>(asciiLower(c));
-        hash *= 1099511628211ull;
+    // Eight bytes at a time, each with its 20h bit set: the two cases of an
+    // ASCII letter hash alike (as do a few other pairs, which only the
+    // comparison tells apart).
+    constexpr uint64_t Fold = 0x2020202020202020ull;
+    constexpr uint64_t Multiplier = 0x9E3779B97F4A7C15ull;
+    uint64_t hash = name.size() * Multiplier;
+    const auto mix = [&](uint64_t word) {
+        hash = (hash ^ (word | Fold)) * Multiplier;
+        hash ^= hash >> 32;
+    };
+    size_t at = 0;
+    for (; at + 8 <= name.size(); at += 8) {
+        uint64_t word;
+        std::memcpy(&word, name.data() + at, 8);
+        mix(word);
+    }
+    if (at < name.size()) {
+        uint64_t word = 0;
+        std::memcpy(&word, name.data() + at, name.size() - at);
+        mix(word);
     }
     return size_t(hash);
 }
@@ -136,64 +246,83 @@ bool FoldedNameEqual::operator()(std::string_view a, std::string_view b) const
     return sameDosName(a, b);
 }
 
-DescriptionIndex::DescriptionIndex(std::string content)
-    : content_(std::make_unique<const std::string>(std::move(content)))
-{
-    forEachLine(*content_, [&](const DescriptionLine& line) {
-        if (line.name.empty())
-            return;
-        const Line entry{line.name,
-                         line.bytes.substr(line.textStart, line.textEnd - line.textStart)};
-        const auto [at, added] = names_.try_emplace(line.name, Spellings{entry, {}});
-        if (added)
-            return;
-        Spellings& spellings = at->second;
-        if (spellings.first.name == line.name ||
-            std::any_of(spellings.others.begin(), spellings.others.end(),
-                        [&](const Line& other) { return other.name == line.name; }))
-            return;
-        spellings.others.push_back(entry);
-    });
-}
-
-std::string_view DescriptionIndex::descriptionOf(std::string_view name) const
-{
-    const auto found = names_.find(name);
-    if (found == names_.end())
-        return {};
-    const Line* line = &found->second.first;
-    if (line->name != name) {
-        for (const Line& other : found->second.others) {
-            if (other.name == name) {
-                line = &other;
-                break;
-            }
-        }
-    }
-    std::string_view text = line->body;
-    while (!text.empty() && isBlank(text.front()))
-        text.remove_prefix(1);
-    return text.substr(0, text.find(DescriptionCtrlD));
-}
-
 std::string_view DescriptionCache::descriptionOf(DosDirectory& dos, const std::string& directory,
                                                  std::string_view name)
 {
-    auto found = directories_.find(directory);
-    if (found == directories_.end()) {
-        std::string content;
-        const DescriptionFileRead read =
-            readDescriptionFile(dos, directory + DescriptionFileName, content);
-        if (read != DescriptionFileRead::Whole && read != DescriptionFileRead::Cut)
-            content.clear();
-        if (bytes_ + content.size() > LargestHeldDescriptions) {
-            directories_.clear();
+    const std::string key(name);
+    auto folder = folders_.find(directory);
+    if (folder == folders_.end()) {
+        if (bytes_ > LargestHeldDescriptions) {
+            folders_.clear();
             bytes_ = 0;
         }
-        bytes_ += content.size();
-        found = directories_.emplace(directory, DescriptionIndex(std::move(content))).first;
+        folder = folders_.emplace(directory, Folder{}).first;
+        // Every name of the directory, so that one reading of the file
+        // serves each picture of it.
+        std::vector<std::string> names{key};
+        FileStatus status;
+        folder->second.hasFile =
+            dos.fileStatus(directory + DescriptionFileName, status) && status.regular;
+        if (folder->second.hasFile) {
+            DosSearch search;
+            for (bool found = dos.findFirst(directory + "*.*", 0, search); found;
+                 found = dos.findNext(search))
+                names.push_back(search.found.name);
+        }
+        lookUp(dos, directory, folder->second, names);
+    } else if (!folder->second.descriptions.contains(key)) {
+        lookUp(dos, directory, folder->second, {key});
     }
-    return found->second.descriptionOf(name);
+    return folder->second.descriptions.find(key)->second;
+}
+
+void DescriptionCache::lookUp(DosDirectory& dos, const std::string& directory, Folder& folder,
+                              const std::vector<std::string>& names)
+{
+    // The names by group of names that differ only in case: the description
+    // of the group's first line, and of each spelling's first.
+    struct Spelling {
+        std::string_view name;
+        std::string text;
+        bool found = false;
+    };
+    struct Group {
+        std::string first;
+        bool found = false;
+        std::vector<Spelling> spellings;
+    };
+    std::unordered_map<std::string_view, Group, FoldedNameHash, FoldedNameEqual> groups;
+    for (const std::string& name : names) {
+        std::vector<Spelling>& spellings = groups[name].spellings;
+        if (std::none_of(spellings.begin(), spellings.end(),
+                         [&](const Spelling& spelling) { return spelling.name == name; }))
+            spellings.push_back({name, {}, false});
+    }
+    if (folder.hasFile) {
+        (void)forEachDescriptionLine(dos, directory + DescriptionFileName,
+                                     [&](const DescriptionLine& line) {
+                                         const auto group = groups.find(line.name);
+                                         if (line.name.empty() || group == groups.end())
+                                             return;
+                                         if (!group->second.found) {
+                                             group->second.first = descriptionText(line);
+                                             group->second.found = true;
+                                         }
+                                         for (Spelling& spelling : group->second.spellings) {
+                                             if (!spelling.found && spelling.name == line.name) {
+                                                 spelling.text = descriptionText(line);
+                                                 spelling.found = true;
+                                             }
+                                         }
+                                     });
+    }
+    for (auto& [key, group] : groups) {
+        for (Spelling& spelling : group.spellings) {
+            std::string& text = spelling.found ? spelling.text : group.first;
+            bytes_ += spelling.name.size() + text.size();
+            folder.descriptions.insert_or_assign(std::string(spelling.name), text);
+        }
+    }
 }
 
 std::string recordDescriptions(std::string_view content, std::span<const DescriptionChange> changes,

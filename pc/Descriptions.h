@@ -7,8 +7,8 @@
 #include "pc/Pc.h"
 
 #include <cstddef>
+#include <cstdint>
 #include <functional>
-#include <memory>
 #include <span>
 #include <string>
 #include <string_view>
@@ -59,6 +59,18 @@ enum class DescriptionFileRead : uint8_t {
 DescriptionFileRead readDescriptionFile(DosDirectory& dos, std::string_view dosPath,
                                         std::string& content);
 
+/// Calls `visit` with each line of the description file `dosPath` names, as
+/// parseDescriptions splits its content, reading it block by block under the
+/// same rules as readDescriptionFile; a CR LF that two blocks part gives an
+/// empty line of its own. The views last for the call only.
+DescriptionFileRead
+forEachDescriptionLine(DosDirectory& dos, std::string_view dosPath,
+                       const std::function<void(const DescriptionLine&)>& visit);
+
+/// The description a line gives its name: from its first non-blank after the
+/// name up to a Ctrl-D or the line end.
+std::string_view descriptionText(const DescriptionLine& line);
+
 /// Hashing and comparing names the way DOS compares them: equal but for the
 /// case of ASCII letters.
 struct FoldedNameHash {
@@ -68,46 +80,35 @@ struct FoldedNameEqual {
     bool operator()(std::string_view a, std::string_view b) const;
 };
 
-/// The descriptions of one description file, looked up by name.
-class DescriptionIndex {
-public:
-    DescriptionIndex() = default;
-    explicit DescriptionIndex(std::string content);
-
-    /// The description the file gives `name`: the text of the line naming it
-    /// exactly, else of the first one naming it without regard to case, from
-    /// its first non-blank up to a Ctrl-D. Empty when none does.
-    std::string_view descriptionOf(std::string_view name) const;
-    /// Bytes of the file held.
-    size_t bytes() const { return content_ ? content_->size() : 0; }
-
-private:
-    struct Line {
-        std::string_view name;
-        std::string_view body; ///< from the name's end to the line end
-    };
-    /// The first line of each spelling among names that differ only in case.
-    struct Spellings {
-        Line first;
-        std::vector<Line> others;
-    };
-    std::unique_ptr<const std::string> content_; ///< what the views point into
-    std::unordered_map<std::string_view, Spellings, FoldedNameHash, FoldedNameEqual> names_;
-};
-
-/// The description files of the directories a run has shown pictures of,
-/// each read once; what a file holds beyond LargestDescriptionFile is not
-/// seen, and anything but a regular file gives no descriptions.
+/// The descriptions of the files of the directories a run has shown
+/// pictures of. Each directory's description file is read once, for every
+/// name the directory holds, and again only for a name it did not hold then.
+/// What a file holds beyond LargestDescriptionFile is not seen, and anything
+/// but a regular file gives no descriptions.
 class DescriptionCache {
 public:
     /// The description of the file `name` in `directory` (a DOS path ending
-    /// in a separator or a drive colon, or empty for the current directory).
+    /// in a separator or a drive colon, or empty for the current directory):
+    /// the text of the line naming it exactly, else of the first one naming
+    /// it without regard to case. Empty when none does. Valid until the next
+    /// call.
     std::string_view descriptionOf(DosDirectory& dos, const std::string& directory,
                                    std::string_view name);
 
 private:
-    std::unordered_map<std::string, DescriptionIndex> directories_;
-    size_t bytes_ = 0;
+    struct Folder {
+        /// Each name looked for, as spelled, and its description.
+        std::unordered_map<std::string, std::string> descriptions;
+        /// The directory had a regular description file when first looked at.
+        bool hasFile = false;
+    };
+    /// Reads the directory's description file once and records what it gives
+    /// each of `names`.
+    void lookUp(DosDirectory& dos, const std::string& directory, Folder& folder,
+                const std::vector<std::string>& names);
+
+    std::unordered_map<std::string, Folder> folders_;
+    size_t bytes_ = 0; ///< held in all folders' names and descriptions
 };
 
 /// A description to record: the file's name as its directory spells it, and

@@ -39,10 +39,74 @@ TEST(Descriptions, TheDescriptionOfANameWhateverTheLineEnds)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        const pc::DescriptionIndex index(c.content);
-        EXPECT_EQ(index.descriptionOf("SKY.TGA"), c.description);
-        EXPECT_EQ(index.descriptionOf(""), "") << "a line of no name describes nothing";
+        // Looked for as a file of the directory, and as a name it does not hold.
+        pc::MemoryFileSystem memory;
+        ASSERT_TRUE(memory.addFile("PICS/DESCRIPT.ION", c.content));
+        ASSERT_TRUE(memory.addFile("PICS/SKY.TGA", "x"));
+        ASSERT_TRUE(memory.addFile("DESCRIPT.ION", c.content));
+        pc::DescriptionCache cache;
+        EXPECT_EQ(cache.descriptionOf(memory, "PICS\\", "SKY.TGA"), c.description);
+        EXPECT_EQ(cache.descriptionOf(memory, "", "SKY.TGA"), c.description);
+        EXPECT_EQ(cache.descriptionOf(memory, "", ""), "") << "a line of no name describes nothing";
     }
+}
+
+TEST(Descriptions, LinesReadBlockByBlockAreTheLinesOfTheWhole)
+{
+    // Lines of every ending, around the 64 KiB blocks: a CR LF parted by a
+    // block's end, a line longer than a block, a last line without an end,
+    // and a Ctrl-Z in a later block.
+    std::mt19937 random(64);
+    const std::vector<std::string> ends = {"\r\n", "\r", "\n"};
+    for (int round = 0; round < 6; ++round) {
+        SCOPED_TRACE(round);
+        std::string content;
+        while (content.size() < 200000) {
+            const size_t length = random() % 50 == 0 ? 70000 : random() % 40;
+            content += "N" + std::to_string(content.size()) + " " + std::string(length, 't');
+            content += ends[random() % ends.size()];
+        }
+        content.resize(content.size() - random() % 3);
+        if (round % 2)
+            content.insert(150000, 1, '\x1A');
+        if (round == 0) // a CR at the end of the first block, its LF in the next
+            content.replace(65535, 2, "\r\n");
+        pc::MemoryFileSystem memory;
+        ASSERT_TRUE(memory.addFile("DESCRIPT.ION", content));
+        std::vector<std::pair<std::string, std::string>> blockwise;
+        EXPECT_EQ(pc::forEachDescriptionLine(memory, "DESCRIPT.ION",
+                                             [&](const pc::DescriptionLine& line) {
+                                                 if (!line.name.empty())
+                                                     blockwise.emplace_back(
+                                                         line.name, pc::descriptionText(line));
+                                             }),
+                  pc::DescriptionFileRead::Whole);
+        std::vector<std::pair<std::string, std::string>> whole;
+        for (const pc::DescriptionLine& line : pc::parseDescriptions(content))
+            if (!line.name.empty())
+                whole.emplace_back(line.name, pc::descriptionText(line));
+        EXPECT_TRUE(blockwise == whole) << blockwise.size() << " lines against " << whole.size();
+    }
+}
+
+TEST(Descriptions, ADirectorysFileIsReadOnceForEveryNameItHolds)
+{
+    pc::MemoryFileSystem memory;
+    ASSERT_TRUE(memory.addFile("DESCRIPT.ION", "A.TGA one\r\nb.tga two\r\nC.TGA three\r\n"));
+    for (const char* name : {"A.TGA", "B.TGA", "b.tga"})
+        ASSERT_TRUE(memory.addFile(name, "x"));
+    ASSERT_TRUE(memory.addDirectory("EMPTY"));
+    testing_support::CountingDrive drive(memory);
+    pc::DescriptionCache cache;
+    EXPECT_EQ(cache.descriptionOf(drive, "", "A.TGA"), "one");
+    EXPECT_EQ(cache.descriptionOf(drive, "", "B.TGA"), "two");
+    EXPECT_EQ(cache.descriptionOf(drive, "", "b.tga"), "two");
+    EXPECT_EQ(drive.opens("DESCRIPT.ION"), 1u);
+    EXPECT_EQ(cache.descriptionOf(drive, "", "C.TGA"), "three") << "a name the folder did not hold";
+    EXPECT_EQ(drive.opens("DESCRIPT.ION"), 2u);
+    EXPECT_EQ(cache.descriptionOf(drive, "EMPTY\\", "A.TGA"), "");
+    EXPECT_EQ(cache.descriptionOf(drive, "EMPTY\\", "B.TGA"), "");
+    EXPECT_EQ(drive.opens("DESCRIPT.ION"), 2u) << "a folder without one is not looked at again";
 }
 
 TEST(Descriptions, LinesKeepTheirOwnBytesAndWhereTheTextLies)
