@@ -138,12 +138,12 @@ size_t readUpTo(DosFile& file, char* into, size_t count)
     return got;
 }
 
-/// Where the lines that end within `text` end: after its last CR or LF at
-/// or after `from`, else `from`.
+/// Where the lines that end within `text` end, when none ends before
+/// `from`: after its last CR or LF, or 0 when it has none.
 size_t wholeLinesEnd(std::string_view text, size_t from)
 {
-    const size_t last = text.find_last_of("\r\n");
-    return last == std::string_view::npos || last < from ? from : last + 1;
+    const size_t last = text.substr(from).find_last_of("\r\n");
+    return last == std::string_view::npos ? 0 : from + last + 1;
 }
 
 } // namespace

@@ -54,15 +54,15 @@ TEST(Descriptions, TheDescriptionOfANameWhateverTheLineEnds)
 TEST(Descriptions, LinesReadBlockByBlockAreTheLinesOfTheWhole)
 {
     // Lines of every ending, around the 64 KiB blocks: a CR LF parted by a
-    // block's end, a line longer than a block, a last line without an end,
-    // and a Ctrl-Z in a later block.
+    // block's end, lines longer than one and two blocks, a last line without
+    // an end, and a Ctrl-Z in a later block.
     std::mt19937 random(64);
     const std::vector<std::string> ends = {"\r\n", "\r", "\n"};
     for (int round = 0; round < 6; ++round) {
         SCOPED_TRACE(round);
         std::string content;
         while (content.size() < 200000) {
-            const size_t length = random() % 50 == 0 ? 70000 : random() % 40;
+            const size_t length = random() % 50 == 0 ? 70000 * (1 + random() % 3) : random() % 40;
             content += "N" + std::to_string(content.size()) + " " + std::string(length, 't');
             content += ends[random() % ends.size()];
         }
@@ -157,6 +157,21 @@ TEST(Descriptions, OnlyARegularFileIsReadAndNoFurtherThanTheBound)
         EXPECT_EQ(pc::readDescriptionFile(drive, c.path, content), c.read);
         EXPECT_EQ(content.size(), c.bytes);
     }
+    // Line by line too, and a line of no end past the bound is not seen.
+    std::vector<std::string> names;
+    EXPECT_EQ(pc::forEachDescriptionLine(
+                  drive, "LARGE\\DESCRIPT.ION",
+                  [&](const pc::DescriptionLine& line) { names.emplace_back(line.name); }),
+              pc::DescriptionFileRead::Cut);
+    EXPECT_EQ(names.size(), 1u);
+    ASSERT_TRUE(memory.addFile("huge/DESCRIPT.ION",
+                               "A.TGA one\r\n" + std::string(pc::LargestDescriptionFile, 'n')));
+    names.clear();
+    EXPECT_EQ(pc::forEachDescriptionLine(
+                  drive, "HUGE\\DESCRIPT.ION",
+                  [&](const pc::DescriptionLine& line) { names.emplace_back(line.name); }),
+              pc::DescriptionFileRead::Cut);
+    EXPECT_EQ(names, std::vector<std::string>{"A.TGA"});
     EXPECT_EQ(drive.opens("ENDLESS.ION"), 0u) << "a device is never opened";
     EXPECT_EQ(drive.deviceBytesRead, 0u);
 }
