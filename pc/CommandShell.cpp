@@ -294,8 +294,9 @@ bool CommandShell::recordBatch()
     batch.swap(batch_);
     const std::string target = batchDirectory_ + DescriptionFileName;
     const auto refuseAll = [&](const std::string& why) {
+        const std::string reason = target + " " + why;
         for (const DescriptionChange& change : batch)
-            refuse(change.name, target + " " + why);
+            refuse(change.name, reason);
         return false;
     };
 

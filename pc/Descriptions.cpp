@@ -148,29 +148,6 @@ size_t wholeLinesEnd(std::string_view text, size_t from)
 
 } // namespace
 
-DescriptionFileRead readDescriptionFile(DosDirectory& dos, std::string_view dosPath,
-                                        std::string& content)
-{
-    content.clear();
-    DosFileHandle file;
-    size_t size = 0;
-    bool cut = false;
-    if (const DescriptionFileRead opened = openDescriptions(dos, dosPath, file, size, cut);
-        opened != DescriptionFileRead::Whole)
-        return opened;
-    content.resize(size);
-    content.resize(readUpTo(*file, content.data(), size));
-    if (file->failed()) {
-        content.clear();
-        return DescriptionFileRead::Failed;
-    }
-    if (!cut)
-        return DescriptionFileRead::Whole;
-    // A line that runs past the bound is not seen.
-    content.resize(wholeLinesEnd(content, 0));
-    return DescriptionFileRead::Cut;
-}
-
 DescriptionFileRead forEachDescriptionLine(DosDirectory& dos, std::string_view dosPath,
                                            const std::function<void(const DescriptionLine&)>& visit)
 {
@@ -205,6 +182,17 @@ DescriptionFileRead forEachDescriptionLine(DosDirectory& dos, std::string_view d
         buffer.erase(0, whole);
     }
     return cut ? DescriptionFileRead::Cut : DescriptionFileRead::Whole;
+}
+
+DescriptionFileRead readDescriptionFile(DosDirectory& dos, std::string_view dosPath,
+                                        std::string& content)
+{
+    content.clear();
+    const DescriptionFileRead read = forEachDescriptionLine(
+        dos, dosPath, [&](const DescriptionLine& line) { content += line.bytes; });
+    if (read == DescriptionFileRead::Failed)
+        content.clear();
+    return read;
 }
 
 std::string_view descriptionText(const DescriptionLine& line)

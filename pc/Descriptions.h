@@ -45,27 +45,28 @@ std::vector<DescriptionLine> parseDescriptions(std::string_view content);
 /// What reading a description file found.
 enum class DescriptionFileRead : uint8_t {
     Missing,    ///< nothing of that name: no descriptions
-    Whole,      ///< the content is the whole file
-    Cut,        ///< larger than LargestDescriptionFile: the content holds the
-                ///< lines that end within its first LargestDescriptionFile bytes
+    Whole,      ///< every line of the file was read
+    Cut,        ///< larger than LargestDescriptionFile: the lines that end
+                ///< within its first LargestDescriptionFile bytes were read
     NotRegular, ///< a directory, device, FIFO or socket: never opened
     Failed,     ///< a regular file that could not be opened or read
 };
 
-/// Reads the description file `dosPath` names into `content` (emptied
-/// first). Only a regular file is opened, and no more is read from the open
-/// file than the size it has when opened, so that a device slipped in at the
-/// name meanwhile gives nothing, and never more than LargestDescriptionFile.
-DescriptionFileRead readDescriptionFile(DosDirectory& dos, std::string_view dosPath,
-                                        std::string& content);
-
 /// Calls `visit` with each line of the description file `dosPath` names, as
-/// parseDescriptions splits its content, reading it block by block under the
-/// same rules as readDescriptionFile; a CR LF that two blocks part gives an
-/// empty line of its own. The views last for the call only.
+/// parseDescriptions splits its content, reading it block by block; a CR LF
+/// that two blocks part gives an empty line of its own. Only a regular file
+/// is opened, and no more is read from the open file than the size it has
+/// when opened, so that a device slipped in at the name meanwhile gives
+/// nothing, and never more than LargestDescriptionFile. The views last for
+/// the call only.
 DescriptionFileRead
 forEachDescriptionLine(DosDirectory& dos, std::string_view dosPath,
                        const std::function<void(const DescriptionLine&)>& visit);
+
+/// Reads the text of the description file `dosPath` names (up to a Ctrl-Z)
+/// into `content`, the lines forEachDescriptionLine gives, byte for byte.
+DescriptionFileRead readDescriptionFile(DosDirectory& dos, std::string_view dosPath,
+                                        std::string& content);
 
 /// The description a line gives its name: from its first non-blank after the
 /// name up to a Ctrl-D or the line end.
