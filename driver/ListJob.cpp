@@ -63,7 +63,7 @@ void writeDescription(Image& image)
 
 } // namespace
 
-void listAll(Run& run, const FileTable& table, TextConsole& console, const Options& options)
+bool listAll(Run& run, const FileTable& table, TextConsole& console, const Options& options)
 {
     Image image(run.images);
     showListHeader(console);
@@ -82,4 +82,7 @@ void listAll(Run& run, const FileTable& table, TextConsole& console, const Optio
             writeDescription(image);
         image.close();
     }
+    // The built-in command processor records its descriptions in batches:
+    // the last one now, and any file that got none has been named.
+    return !options.describe || run.pc.shell.finish();
 }

@@ -2,6 +2,8 @@
 // /INFO and /4DOS end to end: the list on the screen, the DESCRIBE commands
 // and the description files they leave.
 #include "pc/Machine.h"
+#include "pc/MemoryFileSystem.h"
+#include "tests/support/CountingDrive.h"
 #include "tests/support/ImageFiles.h"
 #include "tests/support/MachineFixture.h"
 #include "tests/support/ScreenRows.h"
@@ -10,6 +12,9 @@
 
 #include <filesystem>
 #include <string>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
 #include <vector>
 
 namespace {
@@ -37,7 +42,14 @@ public:
         lines.emplace_back(commandLine);
         return 0;
     }
+    bool finish() override
+    {
+        ++finishes;
+        return finished;
+    }
     std::vector<std::string> lines;
+    unsigned finishes = 0;
+    bool finished = true; ///< what finish() answers
     std::function<void()> onFirst;
 };
 
@@ -137,6 +149,11 @@ TEST_F(ListJobTest, DescribeCommandLines)
                                "DESCRIBE C:\\PICS\\D.ORX \"Ormund [320x200x32768]\"",
                                "DESCRIBE \"C:\\PICS\\MY PIC.TGA\" \"Targa [2x1x16.8m]\"",
                            }));
+    EXPECT_EQ(shell.finishes, 1u) << "the commands held back are completed once, at the end";
+    // A command processor that could not record everything fails the run.
+    shell.finished = false;
+    EXPECT_EQ(runQuarvix(machine, {"c:\\pics\\a.tga", "/4DOS"}), 1);
+    EXPECT_EQ(runQuarvix(machine, {"c:\\pics\\a.tga", "/INFO"}), 0) << "no description, no check";
 }
 
 TEST_F(ListJobTest, DescriptionsLandInDescriptIon)
@@ -155,6 +172,97 @@ TEST_F(ListJobTest, DescriptionsLandInDescriptIon)
     // The description file itself is never listed.
     for (const std::string& row : listed(machine))
         EXPECT_EQ(row.find("DESCRIPT"), std::string::npos);
+}
+
+TEST_F(ListJobTest, EachDescriptionFileIsWrittenInAFewBatches)
+{
+    pc::MemoryFileSystem memory;
+    constexpr int Files = 1000;
+    std::string expected;
+    for (int file = 0; file < Files; ++file) {
+        const std::string name = "F" + std::to_string(1000 + file) + ".TGA";
+        ASSERT_TRUE(memory.addFile(name, targa(2, 1)));
+        expected += name + " Targa [2x1x16.8m]\r\n";
+    }
+    testing_support::CountingDrive drive(memory);
+    pc::MachineConfig config;
+    config.files = &drive;
+    pc::Machine machine(config);
+    EXPECT_EQ(runQuarvix(machine, {"*.TGA", "/4DOS"}), 0);
+    ASSERT_NE(memory.contents("DESCRIPT.ION"), nullptr);
+    EXPECT_TRUE(*memory.contents("DESCRIPT.ION") == expected);
+    // Batches of 64, 64, 128, 256 and 512, the last one written at the end.
+    EXPECT_EQ(drive.replacements, 5u);
+}
+
+TEST_F(ListJobTest, ADescriptionFileThatIsNoRegularFileFailsTheRunAndStays)
+{
+    directory_.write("a.tga", targa(2, 1));
+    ASSERT_EQ(mkfifo((directory_.path() + "/DESCRIPT.ION").c_str(), 0644), 0);
+    pc::Machine machine(config());
+    testing::internal::CaptureStderr();
+    EXPECT_EQ(runQuarvix(machine, {"*.*", "/4DOS"}), 1);
+    EXPECT_EQ(testing::internal::GetCapturedStderr(),
+              "DESCRIBE: DESCRIPT.ION is not a regular file: no description recorded for a.tga\n");
+    struct stat info;
+    ASSERT_EQ(lstat((directory_.path() + "/DESCRIPT.ION").c_str(), &info), 0);
+    EXPECT_TRUE(S_ISFIFO(info.st_mode));
+
+    // A device that never ends (as /dev/zero would) is not read from.
+    pc::MemoryFileSystem memory;
+    ASSERT_TRUE(memory.addFile("A.TGA", targa(2, 1)));
+    testing_support::CountingDrive drive(memory);
+    drive.device = "DESCRIPT.ION";
+    pc::MachineConfig onDevice;
+    onDevice.files = &drive;
+    pc::Machine deviceMachine(onDevice);
+    testing::internal::CaptureStderr();
+    EXPECT_EQ(runQuarvix(deviceMachine, {"*.*", "/4DOS"}), 1);
+    EXPECT_NE(testing::internal::GetCapturedStderr().find("no description recorded for A.TGA"),
+              std::string::npos);
+    EXPECT_EQ(drive.deviceBytesRead, 0u);
+    EXPECT_EQ(memory.list(""), std::vector<std::string>{"A.TGA"});
+}
+
+TEST_F(ListJobTest, AFolderThatCannotBeWrittenIsSaidForEveryFile)
+{
+    // As a user who may not write the folder: root is let write anywhere,
+    // so the run drops to nobody.
+    directory_.write("pics/a.tga", targa(2, 1));
+    directory_.write("pics/b.tga", targa(3, 1));
+    const std::string pics = directory_.path() + "/pics";
+    ASSERT_EQ(chmod(directory_.path().c_str(), 0755), 0);
+    ASSERT_EQ(chmod(pics.c_str(), 0555), 0);
+    int messages[2];
+    ASSERT_EQ(pipe(messages), 0);
+    const pid_t child = fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        close(messages[0]);
+        dup2(messages[1], STDERR_FILENO);
+        if (geteuid() == 0 && (setgid(65534) != 0 || setuid(65534) != 0))
+            _exit(99);
+        pc::MachineConfig inPics = config();
+        inPics.currentDirectory = pics;
+        pc::Machine machine(inPics);
+        _exit(runQuarvix(machine, {"*.*", "/4DOS"}));
+    }
+    close(messages[1]);
+    std::string said;
+    char buffer[512];
+    for (ssize_t got; (got = read(messages[0], buffer, sizeof buffer)) > 0;)
+        said.append(buffer, size_t(got));
+    close(messages[0]);
+    int status = 0;
+    ASSERT_EQ(waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFEXITED(status));
+    EXPECT_EQ(WEXITSTATUS(status), 1);
+    EXPECT_EQ(said, "DESCRIBE: DESCRIPT.ION cannot be written (Permission denied): no description "
+                    "recorded for a.tga\n"
+                    "DESCRIBE: DESCRIPT.ION cannot be written (Permission denied): no description "
+                    "recorded for b.tga\n");
+    EXPECT_FALSE(std::filesystem::exists(pics + "/DESCRIPT.ION"));
+    ASSERT_EQ(chmod(pics.c_str(), 0755), 0);
 }
 
 } // namespace

@@ -188,7 +188,8 @@ constexpr uint16_t AnyLine = 0;
     }
 
     if (options.info) {
-        listAll(run, table, console, options);
+        if (!listAll(run, table, console, options))
+            pc.process.exit(1);
     } else if (options.convert) {
         convertAll(run, table, console, options);
     } else {

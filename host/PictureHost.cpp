@@ -6,7 +6,6 @@
 #include "base/Path.h"
 #include "host/Display.h"
 #include "host/Tty.h"
-#include "pc/Descriptions.h"
 
 #include <unistd.h>
 
@@ -256,16 +255,11 @@ void PictureHost::pictureStarted(pc::Machine& machine, std::string_view dosPath,
 {
     const size_t cut = nameStart(dosPath);
     const std::string_view name = dosPath.substr(cut);
-    // The description as the command processor's DESCRIBE records it.
-    std::string list;
+    // The description as the command processor's DESCRIBE records it; each
+    // directory's description file is read once in a run.
     const std::string directory(dosPath.substr(0, cut));
-    if (const pc::DosFileHandle file =
-            machine.pc().dos.openFile(directory + "DESCRIPT.ION", pc::OpenMode::Read)) {
-        char buffer[4096];
-        for (size_t got; (got = file->read(buffer, sizeof buffer)) > 0;)
-            list.append(buffer, got);
-    }
-    title_ = pictureTitle(name, place, count, pc::descriptionOf(list, name));
+    title_ = pictureTitle(name, place, count,
+                          descriptions_.descriptionOf(machine.pc().dos, directory, name));
     showTitle();
     if (inner_)
         inner_->pictureStarted(machine, dosPath, place, count);

@@ -10,6 +10,7 @@
 #include "host/Snapshot.h"
 #include "host/Sound.h"
 #include "host/Window.h"
+#include "pc/Descriptions.h"
 #include "pc/Machine.h"
 
 #include <chrono>
@@ -98,6 +99,7 @@ private:
     std::unique_ptr<MonoDisplay> mono_;
     std::unique_ptr<Sound> sound_;
     std::string title_;
+    pc::DescriptionCache descriptions_;
     std::chrono::steady_clock::time_point nextPresent_{};
     std::chrono::steady_clock::time_point nextFrame_{};
     unsigned presentations_ = 0;

@@ -4,12 +4,14 @@
 #include "pc/CommandShell.h"
 
 #include "base/Path.h"
-#include "pc/Descriptions.h"
+#include "pc/DosNames.h"
 
 #include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
+#include <new>
 #include <spawn.h>
 #include <string_view>
 #include <sys/stat.h>
@@ -27,9 +29,16 @@ namespace {
 // double quotes when it is not a plain 8.3 name), a blank, the description,
 // and CR LF. A description ends at CR, LF, Ctrl-D or Ctrl-Z; from a Ctrl-D on,
 // other programs keep data of their own that is carried along unchanged.
-constexpr char DescriptionFileName[] = "DESCRIPT.ION";
 constexpr size_t LongestDescription = 511;
-constexpr char CtrlD = DescriptionCtrlD;
+
+// NOTE: descriptions are recorded in batches, so that describing n files
+// reads and writes bytes in proportion to n, not to n squared. A batch is
+// written when a DESCRIBE names a file of another directory than the batch's,
+// when it holds as many descriptions as the description file had lines when
+// last written (and at least SmallestBatch), at finish() and when the shell
+// is destroyed. The file on disk is always whole, and holds every description
+// of the batches written before.
+constexpr size_t SmallestBatch = 64;
 
 bool isBlank(char c)
 {
@@ -59,61 +68,60 @@ bool nextWord(std::string_view& line, std::string& word)
     return true;
 }
 
-/// True for a name that DOS could hold as it is: base of at most 8 and
-/// extension of at most 3 characters, one dot at most, no separators.
-bool isPlainShortName(std::string_view name)
-{
-    if (name.find_first_of(" ,\t|=<>") != std::string_view::npos)
-        return false;
-    const size_t dot = name.find('.');
-    if (dot == std::string_view::npos)
-        return name.size() <= 8;
-    if (name.find('.', dot + 1) != std::string_view::npos)
-        return false;
-    return dot <= 8 && name.size() - dot - 1 <= 3;
-}
-
-bool readWhole(DosDirectory& dos, const std::string& dosPath, std::string& content)
-{
-    const DosFileHandle file = dos.openFile(dosPath, OpenMode::Read);
-    if (!file)
-        return false;
-    char buffer[4096];
-    size_t got;
-    while ((got = file->read(buffer, sizeof buffer)) > 0)
-        content.append(buffer, got);
-    return !file->failed();
-}
-
 /// True when the directory holds a file spelled exactly `name`.
-bool holdsExactly(DosDirectory& dos, const std::string& directory, const std::string& name)
+bool holdsExactly(DosDirectory& dos, const std::string& directory, std::string_view name)
 {
     DosSearch search;
-    for (bool found = dos.findFirst(directory + name, 0, search); found;
-         found = dos.findNext(search))
+    const std::string spec = directory + std::string(name);
+    for (bool found = dos.findFirst(spec, 0, search); found; found = dos.findNext(search))
         if (search.found.name == name)
             return true;
     return false;
 }
 
+/// What the host said of a failed call, in parentheses; nothing when it
+/// said nothing.
+std::string becauseOf(int error)
+{
+    return error != 0 ? std::string(" (") + std::strerror(error) + ")" : std::string();
+}
+
 /// Writes the whole content beside `target` and puts it in its place, so
 /// that the old file stays whole until the new one is complete. An existing
 /// file's permissions, owner and group are kept, and a link to it stays.
-bool replaceFile(DosDirectory& dos, const std::string& target, const std::string& content)
+/// On failure `error` holds what the host said of the step that failed.
+bool replaceFile(DosDirectory& dos, const std::string& target, const std::string& content,
+                 int& error)
 {
     std::string temporary;
+    errno = 0;
     DosFileHandle file = dos.createReplacement(target, temporary);
+    error = errno;
     if (!file)
         return false;
+    errno = 0;
     bool ok = file->write(content.data(), content.size());
     ok = file->close() && ok;
     file.reset();
     // Best effort: file systems without user attributes keep the file visible.
     (void)dos.setAttributes(temporary, AttributeHidden | AttributeArchive);
     ok = ok && dos.replace(temporary, target);
+    error = errno;
     if (!ok)
         (void)dos.remove(temporary);
     return ok;
+}
+
+/// Lines of a description file, however they end.
+size_t lineCount(std::string_view content)
+{
+    size_t lines = 0;
+    for (size_t at = 0; at < content.size(); ++at) {
+        if (content[at] == '\n' ||
+            (content[at] == '\r' && (at + 1 == content.size() || content[at + 1] != '\n')))
+            ++lines;
+    }
+    return lines;
 }
 
 bool isExecutableFile(const std::string& path)
@@ -146,53 +154,36 @@ std::string programNamedBy(const std::string& comspec)
     }
 }
 
-/// The contents of a description file once `name`'s line holds `text`
-/// (or is gone, for an empty text). Other lines are kept byte for byte.
-std::string rewrittenDescriptions(DosDirectory& files, const std::string& directory,
-                                  const std::string& name, const std::string& text,
-                                  const std::string& content)
-{
-    // The file's line is the one naming it exactly, else one naming it
-    // without regard to case that names no other file exactly: names that
-    // differ only in case keep descriptions of their own.
-    const std::vector<DescriptionLine> lines = parseDescriptions(content);
-    const bool exactLine = std::any_of(
-        lines.begin(), lines.end(), [&](const DescriptionLine& line) { return line.name == name; });
-    const auto isOwnLine = [&](const DescriptionLine& line) {
-        if (line.name == name)
-            return true;
-        return !exactLine && HostFileSystem::sameName(line.name, name) &&
-               !holdsExactly(files, directory, line.name);
-    };
-    std::string kept;
-    std::string carried; // the old description's data from its Ctrl-D on
-    for (const DescriptionLine& line : lines) {
-        if (isOwnLine(line)) {
-            const std::string_view body(line.bytes.data(), line.textEnd);
-            if (const size_t mark = body.find(CtrlD, line.textStart); mark != body.npos)
-                carried = body.substr(mark);
-            continue;
-        }
-        kept += line.bytes;
-        if (line.textEnd == line.bytes.size())
-            kept += "\r\n"; // the old last line had no line end
-    }
-    if (!text.empty()) {
-        kept += isPlainShortName(name) ? name : "\"" + name + "\"";
-        kept += ' ';
-        kept += text;
-        kept += carried;
-        kept += "\r\n";
-    }
-
-    return kept;
-}
-
 } // namespace
 
 CommandShell::CommandShell(DosDirectory& files, const std::string& comspec)
     : files_(files), comspec_(programNamedBy(comspec))
 {
+}
+
+CommandShell::~CommandShell()
+{
+    // A run that ends before finish() (a fatal error) still records what it
+    // has described. Memory that runs out meanwhile leaves the description
+    // file as the last batch left it.
+    try {
+        (void)recordBatch();
+    } catch (const std::bad_alloc&) {
+    }
+}
+
+bool CommandShell::finish()
+{
+    (void)recordBatch();
+    const bool ok = !failed_;
+    failed_ = false;
+    return ok;
+}
+
+void CommandShell::refuse(const std::string& name, const std::string& why)
+{
+    failed_ = true;
+    say("DESCRIBE: " + why + ": no description recorded for " + name + "\n");
 }
 
 void CommandShell::say(const std::string& message)
@@ -222,11 +213,14 @@ int CommandShell::run(std::string_view commandLine)
 
     std::string_view rest = commandLine;
     std::string command;
-    if (!nextWord(rest, command) || !HostFileSystem::sameName(command, "DESCRIBE"))
+    if (!nextWord(rest, command) || !sameDosName(command, "DESCRIBE"))
         return 0;
     std::string file;
-    if (!nextWord(rest, file))
+    if (!nextWord(rest, file)) {
+        failed_ = true;
+        say("DESCRIBE: no file named: no description recorded\n");
         return 1;
+    }
     while (!rest.empty() && isBlank(rest.front()))
         rest.remove_prefix(1);
     std::string text;
@@ -257,16 +251,23 @@ int CommandShell::runProgram(std::string_view commandLine)
 
 bool CommandShell::describe(const std::string& dosPath, std::string text)
 {
-    FileStatus described;
-    if (!files_.fileStatus(dosPath, described))
-        return false;
     const std::string directory(directoryOf(dosPath));
     // The name as the directory spells it: the one spelled as given first,
     // among names that differ only in case.
     std::string name = dosPath.substr(directory.size());
+    FileStatus described;
+    if (!files_.fileStatus(dosPath, described)) {
+        refuse(name, dosPath + " does not exist");
+        return false;
+    }
     DosSearch search;
     if (files_.findFirst(dosPath, 0, search))
         name = search.found.name;
+    // A line end in the name would make a line of its own, for another file.
+    if (name.find_first_of(std::string_view("\r\n\x1A", 3)) != std::string::npos) {
+        refuse(name, "the name holds a line end");
+        return false;
+    }
 
     const size_t end = text.find_first_of(std::string_view("\r\n\x04\x1A", 4));
     if (end != std::string::npos)
@@ -274,27 +275,75 @@ bool CommandShell::describe(const std::string& dosPath, std::string text)
     if (text.size() > LongestDescription)
         text.resize(LongestDescription);
 
-    const std::string target = directory + DescriptionFileName;
+    if (directory != batchDirectory_) {
+        (void)recordBatch();
+        batchDirectory_ = directory;
+        linesWritten_ = 0;
+    }
+    batch_.push_back({std::move(name), std::move(text)});
+    if (batch_.size() >= std::max(SmallestBatch, linesWritten_))
+        (void)recordBatch();
+    return true;
+}
+
+bool CommandShell::recordBatch()
+{
+    if (batch_.empty())
+        return true;
+    std::vector<DescriptionChange> batch;
+    batch.swap(batch_);
+    const std::string target = batchDirectory_ + DescriptionFileName;
+    const auto refuseAll = [&](const std::string& why) {
+        const std::string reason = target + " " + why;
+        for (const DescriptionChange& change : batch)
+            refuse(change.name, reason);
+        return false;
+    };
+
     // Held from the read to the rename, so that runs describing files of one
     // directory at the same time each keep the others' descriptions.
     const DosLockHandle lock = files_.lockExclusive(target);
     if (!lock)
-        return false;
-    std::string content;
+        return refuseAll("cannot be locked");
     FileStatus old;
     const bool existed = files_.fileStatus(target, old);
+    if (existed && !old.regular)
+        return refuseAll("is not a regular file");
     // Read-only by its attribute or by its permission bits, for every user.
-    if (existed && ((old.attributes & AttributeReadOnly) || (old.mode & 0222) == 0)) {
-        say("DESCRIBE: " + target + " is read-only: no description recorded for " + name + "\n");
-        return false;
+    if (existed && ((old.attributes & AttributeReadOnly) || (old.mode & 0222) == 0))
+        return refuseAll("is read-only");
+    const std::string largest = std::to_string(LargestDescriptionFile >> 20) + " MiB";
+    std::string content;
+    errno = 0;
+    switch (existed ? readDescriptionFile(files_, target, content) : DescriptionFileRead::Missing) {
+    case DescriptionFileRead::Missing:
+    case DescriptionFileRead::Whole:
+        break;
+    case DescriptionFileRead::Cut:
+        return refuseAll("is larger than " + largest);
+    case DescriptionFileRead::NotRegular:
+        return refuseAll("is not a regular file");
+    case DescriptionFileRead::Failed:
+        return refuseAll("cannot be read" + becauseOf(errno));
     }
-    if (existed && !readWhole(files_, target, content))
-        return false;
 
-    const std::string kept = rewrittenDescriptions(files_, directory, name, text, content);
-    if (kept.empty())
-        return !existed || files_.remove(target);
-    return replaceFile(files_, target, kept);
+    const std::string kept = recordDescriptions(content, batch, [&](std::string_view name) {
+        return holdsExactly(files_, batchDirectory_, name);
+    });
+    if (kept.size() > LargestDescriptionFile)
+        return refuseAll("would grow larger than " + largest);
+    if (kept.empty()) {
+        errno = 0;
+        if (existed && !files_.remove(target))
+            return refuseAll("cannot be removed" + becauseOf(errno));
+        linesWritten_ = 0;
+        return true;
+    }
+    int error = 0;
+    if (!replaceFile(files_, target, kept, error))
+        return refuseAll("cannot be written" + becauseOf(error));
+    linesWritten_ = lineCount(kept);
+    return true;
 }
 
 } // namespace pc

@@ -288,6 +288,11 @@ int Machine::run(std::string_view commandLine)
     return shellOverride_ ? shellOverride_->run(commandLine) : builtinShell_->run(commandLine);
 }
 
+bool Machine::finish()
+{
+    return shellOverride_ ? shellOverride_->finish() : builtinShell_->finish();
+}
+
 void Machine::end(uint8_t status)
 {
     throw ProcessExit{status};

@@ -182,6 +182,7 @@ private:
     void delay(uint16_t milliseconds) override;
     // CommandProcessor
     int run(std::string_view commandLine) override;
+    bool finish() override;
     // Process
     void end(uint8_t status) override;
     // ViewerStatus

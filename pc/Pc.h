@@ -305,6 +305,11 @@ public:
     virtual ~CommandProcessor() = default;
     /// Returns the command's exit status, or -1 when it could not be run.
     virtual int run(std::string_view commandLine) = 0;
+    /// Completes what the commands run so far have left undone (the built-in
+    /// DESCRIBE records descriptions in batches). False when a command the
+    /// processor carried out itself since the last call failed; it has said
+    /// so. A program COMSPEC names says its own failures.
+    [[nodiscard]] virtual bool finish() = 0;
 };
 
 /// Ending the program.

@@ -82,6 +82,7 @@ void describe(FuzzInput& bytes)
         files.addFile(name, smallTarga());
     pc::CommandShell shell(files, "");
     (void)shell.run(bytes.rest());
+    (void)shell.finish();
     (void)runProgram(files, {"*.TGA", "/4DOS"});
 }
 
