@@ -13,8 +13,15 @@ HostFileSystem::HostFileSystem(std::string currentDirectory, std::string driveRo
     : DosDrive(std::make_unique<PosixVolume>(), std::move(currentDirectory), std::move(driveRoot))
 {
     setLockWaitNotice([](const std::string& folder) {
+        // A folder named from the current directory is named in full.
+        std::string named = folder;
+        if (named.empty() || named.front() != '/') {
+            char here[4096];
+            if (::getcwd(here, sizeof here))
+                named = named == "." || named.empty() ? here : std::string(here) + "/" + named;
+        }
         const std::string line =
-            "quarvix: waiting for another run's lock on the folder " + folder + "\n";
+            "quarvix: waiting for another run's lock on the folder " + named + "\n";
         (void)!::write(STDERR_FILENO, line.data(), line.size());
     });
 }
