@@ -482,6 +482,8 @@ void DosDrive::dropTemporary(const Folder* folder, const std::string& name)
 
 void DosDrive::noteAdded(Folder& folder, const std::string& name) const
 {
+    // What the name stood for before (a folder replaced by a rename) is gone.
+    folder.children.erase(name);
     if (!folder.listed)
         return;
     EntryStatus facts;

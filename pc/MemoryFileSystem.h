@@ -51,6 +51,8 @@ public:
     std::vector<std::string> list(std::string_view path) const { return memory_.list(path); }
     /// Bytes held by all files.
     size_t used() const { return memory_.used(); }
+    /// True when a stored path names a directory.
+    bool isDirectory(std::string_view path) const { return memory_.isDirectory(path); }
 
 private:
     explicit MemoryFileSystem(std::unique_ptr<MemoryVolume> volume);

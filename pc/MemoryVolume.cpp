@@ -45,6 +45,8 @@ struct MemoryVolume::Node {
     Node* parent = nullptr;
     std::shared_ptr<Data> data; ///< a file's
     uint64_t inode = 0;         ///< a directory's or a device's
+    uint32_t mode = 0755;       ///< a directory's or a device's
+    bool removed = false;       ///< a directory that lost its name while held
     int64_t stamp = 0;          ///< a directory's: counts the changes of its names
     std::map<std::string, std::unique_ptr<Node>> children;
 };
@@ -322,6 +324,7 @@ bool MemoryVolume::addDevice(std::string_view path)
     auto node = std::make_unique<Node>();
     node->kind = EntryKind::Other;
     node->inode = nextInode_++;
+    node->mode = 0666;
     attach(*directory, name, std::move(node));
     return true;
 }
@@ -455,7 +458,8 @@ bool MemoryVolume::status(Directory directory, const std::string& name, bool /*f
         return true;
     }
     status.identity = {1, node->inode};
-    status.mode = node->kind == EntryKind::Directory ? 0755 : 0666;
+    status.mode = node->mode;
+    status.removed = node->removed;
     status.time = time_;
     status.date = date_;
     status.changeStamp = node->stamp;
@@ -542,17 +546,26 @@ bool MemoryVolume::rename(Directory fromDirectory, const std::string& from, Dire
         return true;
     if (replaced && node->data && replaced->data == node->data)
         return true; // two names of one file: nothing changes
-    if (replaced && replaced->kind == EntryKind::Directory)
+    // A directory takes only the place of an empty one.
+    if (replaced && replaced->kind == EntryKind::Directory &&
+        (node->kind != EntryKind::Directory || !replaced->children.empty()))
         return failWith(node->kind == EntryKind::Directory ? ENOTEMPTY : EISDIR);
-    if (replaced && node->kind == EntryKind::Directory)
+    if (replaced && replaced->kind != EntryKind::Directory && node->kind == EntryKind::Directory)
         return failWith(ENOTDIR);
     // A directory cannot move into itself.
     for (const Node* above = target; above; above = above->parent)
         if (above == node)
             return failWith(EINVAL);
     std::unique_ptr<Node> taken = detach(*source, from);
-    if (replaced)
-        (void)detach(*target, to);
+    if (replaced) {
+        // A directory replaced stays for whoever holds it, as one without a name.
+        std::unique_ptr<Node> gone = detach(*target, to);
+        if (gone->kind == EntryKind::Directory) {
+            gone->removed = true;
+            gone->parent = nullptr;
+            removed_.push_back(std::move(gone));
+        }
+    }
     attach(*target, to, std::move(taken));
     return true;
 }
@@ -579,9 +592,10 @@ bool MemoryVolume::setMode(Directory directory, const std::string& name, uint32_
     const auto found = parent->children.find(name);
     if (found == parent->children.end())
         return failWith(ENOENT);
-    if (!found->second->data)
-        return failWith(EPERM);
-    found->second->data->mode = mode & 07777;
+    if (found->second->data)
+        found->second->data->mode = mode & 07777;
+    else
+        found->second->mode = mode & 07777;
     return true;
 }
 

@@ -89,7 +89,8 @@ private:
 
     std::unique_ptr<Node> root_;
     std::shared_ptr<Budget> budget_;
-    std::vector<Node*> held_; ///< open directories by handle
+    std::vector<Node*> held_;                    ///< open directories by handle
+    std::vector<std::unique_ptr<Node>> removed_; ///< directories replaced while perhaps held
     uint64_t nextInode_ = 1;
     uint16_t time_ = 0;
     uint16_t date_ = 0;

@@ -219,6 +219,15 @@ TEST(SharedFolders, AWaitForAnotherRunsLockIsToldAndCtrlCEndsIt)
         _exit(127);
     }
     close(errors[1]);
+    // A run that never tells of its wait is ended after a long while, so
+    // that it fails instead of hanging.
+    const pid_t watchdog = fork();
+    ASSERT_GE(watchdog, 0);
+    if (watchdog == 0) {
+        sleep(30);
+        kill(child, SIGKILL);
+        _exit(0);
+    }
     // Read standard error until the wait is told (or the run ends).
     std::string told;
     char buffer[256];
@@ -231,6 +240,8 @@ TEST(SharedFolders, AWaitForAnotherRunsLockIsToldAndCtrlCEndsIt)
     kill(child, SIGINT);
     int status = 0;
     ASSERT_EQ(waitpid(child, &status, 0), child);
+    kill(watchdog, SIGKILL);
+    waitpid(watchdog, nullptr, 0);
     close(errors[0]);
     close(held);
     EXPECT_NE(told.find("waiting for another run's lock on the folder " + dir.path()),
