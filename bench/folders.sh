@@ -3,13 +3,16 @@
 # directory of many small hard-linked Targa files, in files per second beside
 # `file` on the same files (when it is installed), and /CONV over many small
 # Targa files with the number of directory listings it made (when strace is
-# installed).
+# installed), and /INFO and /CONV per file in a folder 1, 32 and 64 folders
+# deep, named by its whole path from the top, beside depth 1.
 #
 # Usage: bench/folders.sh [BUILD_DIR]      (default: build)
 #
 # Environment:
 #   SIZES="500 1000 10000 100000"   directory sizes for /INFO
 #   CONVERT=10000                   files for /CONV (0 skips it)
+#   DEPTHS="1 32 64"                 folder depths for the cost by depth
+#   DEPTH_FILES=2000                 files in the deepest folder (0 skips it)
 #   RUNS=3                          timed runs of each; the best counts
 #   SCRATCH=DIR                     where the folders are made (default: a
 #                                   new temporary directory, removed after)
@@ -19,6 +22,8 @@ BUILD=${1:-build}
 QUARVIX=$(cd "$BUILD" && pwd)/quarvix
 SIZES=${SIZES:-500 1000 10000 100000}
 CONVERT=${CONVERT:-10000}
+DEPTHS=${DEPTHS:-1 32 64}
+DEPTH_FILES=${DEPTH_FILES:-2000}
 RUNS=${RUNS:-3}
 if [ ! -x "$QUARVIX" ]; then
     echo "no program at $QUARVIX: build first" >&2
@@ -112,4 +117,30 @@ if [ "$CONVERT" -gt 0 ]; then
         cat "$WORK/summary"
     fi
     rm -rf "$folder"
+fi
+
+if [ "$DEPTH_FILES" -gt 0 ]; then
+    echo
+    echo "/INFO and /CONV per file in a folder DEPTH folders below the run's own (best of $RUNS)"
+    printf '%6s %8s %14s %8s %14s %8s\n' depth files info-us/file ratio conv-us/file ratio
+    info_first="" conv_first=""
+    for depth in $DEPTHS; do
+        top=$WORK/depth-$depth
+        rm -rf "$top"
+        path=""
+        for level in $(seq "$depth"); do
+            path="${path}Folder$(printf '%02d' "$level")/"
+        done
+        make_folder "$top/$path" "$DEPTH_FILES"
+        info=$(cd "$top" && best_time "$QUARVIX" /INFO "${path}*.*" /PAUSE:-)
+        conv=$(cd "$top" && best_time "$QUARVIX" /CONV "${path}*.TGA")
+        info_each=$(echo "$info * 1000000 / $DEPTH_FILES" | bc -l)
+        conv_each=$(echo "$conv * 1000000 / $DEPTH_FILES" | bc -l)
+        [ -n "$info_first" ] || info_first=$info_each
+        [ -n "$conv_first" ] || conv_first=$conv_each
+        printf '%6d %8d %14.1f %8.2f %14.1f %8.2f\n' "$depth" "$DEPTH_FILES" "$info_each" \
+            "$(echo "$info_each / $info_first" | bc -l)" "$conv_each" \
+            "$(echo "$conv_each / $conv_first" | bc -l)"
+        rm -rf "$top"
+    done
 fi

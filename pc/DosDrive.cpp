@@ -123,6 +123,7 @@ void DosDrive::setCurrentDirectory(std::string path)
 {
     currentDirectory_ = std::move(path);
     current_ = nullptr;
+    walks_.clear();
 }
 
 DosDrive::Folder* DosDrive::hold(Volume::Directory handle, std::string path) const
@@ -207,6 +208,10 @@ bool DosDrive::fresh(Folder& folder) const
     if (!volume_->status(folder.handle, "", false, facts))
         return false;
     if (facts.removed) {
+        // Gone under the run: the next walk looks for its name again.
+        for (const auto& [identity, held] : folders_)
+            held->children.clear();
+        walks_.clear();
         errno = ENOENT;
         return false;
     }
@@ -222,6 +227,8 @@ bool DosDrive::fresh(Folder& folder) const
     folder.index = DosNameIndex();
     for (const auto& [name, kind] : names)
         folder.index.add(name, kind);
+    if (!folder.children.empty())
+        walks_.clear();
     folder.children.clear();
     folder.stamp = facts.changeStamp;
     folder.listed = true;
@@ -247,12 +254,33 @@ DosDrive::Folder* DosDrive::step(Folder& at, std::string_view component) const
     return child(at, match->stored);
 }
 
-DosDrive::Resolved DosDrive::resolveParts(std::string_view dosPath, bool whole,
-                                          std::string* hostPath) const
+void DosDrive::nameIn(Folder* folder, std::string_view last, Resolved& resolved) const
+{
+    resolved.folder = folder;
+    resolved.name = std::string(last);
+    if (last == "..") {
+        // The directory above, named as a directory.
+        resolved.folder = folder ? child(*folder, "..") : nullptr;
+        resolved.name.clear();
+        return;
+    }
+    if (!folder || !fresh(*folder))
+        return;
+    if (const DosNameIndex::Name* match = folder->index.lookup(last)) {
+        resolved.name = match->stored;
+        resolved.indexed = true;
+    } else if (!isPlainAscii(last)) {
+        // A new name made from a sibling's (the destination of a picture)
+        // takes the volume's spelling of the sibling's base name where DOS
+        // spells it differently.
+        resolved.name = folder->index.storedSpellingBeside(last);
+    }
+}
+
+DosDrive::Resolved DosDrive::walk(std::string_view dosPath, bool whole, std::string* hostPath) const
 {
     const DosPathParts parts = splitDosPath(dosPath);
     const std::vector<std::string_view>& components = parts.components;
-    Resolved resolved;
     Folder* folder = start(parts.fromRoot);
     std::string host;
     if (hostPath)
@@ -271,41 +299,50 @@ DosDrive::Resolved DosDrive::resolveParts(std::string_view dosPath, bool whole,
         }
         folder = next;
     }
+    Resolved resolved;
     resolved.folder = folder;
     if (walked < components.size()) {
-        const std::string_view last = components.back();
-        resolved.name = std::string(last);
-        if (last == "..") {
-            // The directory above, named as a directory.
-            resolved.folder = folder ? child(*folder, "..") : nullptr;
-            resolved.name.clear();
-            if (hostPath)
-                host = join(host, last);
-        } else {
-            if (folder && fresh(*folder)) {
-                if (const DosNameIndex::Name* match = folder->index.lookup(last)) {
-                    resolved.name = match->stored;
-                    resolved.indexed = true;
-                } else if (!isPlainAscii(last)) {
-                    // A new name made from a sibling's (the destination of a
-                    // picture) takes the volume's spelling of the sibling's
-                    // base name where DOS spells it differently.
-                    resolved.name = folder->index.storedSpellingBeside(last);
-                }
-            }
-            if (hostPath)
-                host = join(host, resolved.name);
-        }
+        nameIn(folder, components.back(), resolved);
+        if (hostPath)
+            host = join(host, resolved.name.empty() ? components.back() : resolved.name);
     }
     if (hostPath)
         *hostPath = host.empty() ? "." : host;
     return resolved;
 }
 
+DosDrive::Resolved DosDrive::resolveParts(std::string_view dosPath, bool whole) const
+{
+    // The directory part as given, up to its last separator (or a drive's
+    // colon): a deep path is walked once, then found by its spelling. A last
+    // component that steps ("." or "..") takes the long way.
+    size_t cut = dosPath.find_last_of("\\/");
+    if (cut == std::string_view::npos && dosPath.size() >= 2 && dosPath[1] == ':')
+        cut = 1;
+    const std::string_view last = cut == std::string_view::npos ? dosPath : dosPath.substr(cut + 1);
+    if (!whole && (last.empty() || last == "." || last == ".."))
+        return walk(dosPath, whole, nullptr);
+    const std::string_view directory =
+        whole ? dosPath : dosPath.substr(0, cut == std::string_view::npos ? 0 : cut + 1);
+    Folder* folder = nullptr;
+    if (const auto known = walks_.find(directory); known != walks_.end()) {
+        folder = known->second;
+    } else {
+        folder = walk(directory, true, nullptr).folder;
+        if (folder)
+            walks_.emplace(std::string(directory), folder);
+    }
+    Resolved resolved;
+    resolved.folder = folder;
+    if (!whole)
+        nameIn(folder, last, resolved);
+    return resolved;
+}
+
 std::string DosDrive::resolve(std::string_view dosPath) const
 {
     std::string host;
-    (void)resolveParts(dosPath, false, &host);
+    (void)walk(dosPath, false, &host);
     return host;
 }
 
@@ -480,10 +517,16 @@ void DosDrive::dropTemporary(const Folder* folder, const std::string& name)
     temporaries_.erase(found);
 }
 
+void DosDrive::forgetChild(Folder& folder, const std::string& name) const
+{
+    if (folder.children.erase(name) != 0)
+        walks_.clear();
+}
+
 void DosDrive::noteAdded(Folder& folder, const std::string& name) const
 {
     // What the name stood for before (a folder replaced by a rename) is gone.
-    folder.children.erase(name);
+    forgetChild(folder, name);
     if (!folder.listed)
         return;
     EntryStatus facts;
@@ -497,7 +540,7 @@ void DosDrive::noteAdded(Folder& folder, const std::string& name) const
 
 void DosDrive::noteRemoved(Folder& folder, const std::string& name) const
 {
-    folder.children.erase(name);
+    forgetChild(folder, name);
     if (!folder.listed)
         return;
     EntryStatus facts;

@@ -13,6 +13,7 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <unordered_map>
 #include <utility>
 #include <vector>
 
@@ -137,8 +138,12 @@ private:
     bool fresh(Folder& folder) const;
     /// Resolves a DOS path. With `whole`, the last component too names a
     /// directory, which the result then holds, with no name.
-    Resolved resolveParts(std::string_view dosPath, bool whole = false,
-                          std::string* hostPath = nullptr) const;
+    Resolved resolveParts(std::string_view dosPath, bool whole = false) const;
+    /// Resolves a DOS path a component at a time, and gives the volume's
+    /// path it leads to in `hostPath` when asked.
+    Resolved walk(std::string_view dosPath, bool whole, std::string* hostPath) const;
+    /// Looks the last component of a path up in the directory it is in.
+    void nameIn(Folder* folder, std::string_view last, Resolved& resolved) const;
     /// Runs `attempt` on the resolved path, and once more after reading the
     /// directory again when it failed on an indexed name that is gone.
     template <class Attempt>
@@ -158,6 +163,8 @@ private:
     /// followed. False (errno) when something else stands there.
     bool targetOf(Folder& folder, const std::string& name, Target& target) const;
 
+    /// Forgets what `name` led to in `folder` (a directory renamed or removed).
+    void forgetChild(Folder& folder, const std::string& name) const;
     void noteAdded(Folder& folder, const std::string& name) const;
     void noteRemoved(Folder& folder, const std::string& name) const;
     Temporary* temporaryAt(const Folder* folder, const std::string& name);
@@ -171,6 +178,18 @@ private:
     mutable Folder* current_ = nullptr;
     mutable Folder* top_ = nullptr;
     mutable unsigned listings_ = 0;
+    /// The directories that the directory parts of DOS paths led to, by
+    /// their components as given (a leading "\" for the drive's root), so
+    /// that a deep path is walked once; forgotten whenever a directory that
+    /// was reached is renamed, removed or read again.
+    struct SpellingHash {
+        using is_transparent = void;
+        size_t operator()(std::string_view text) const
+        {
+            return std::hash<std::string_view>()(text);
+        }
+    };
+    mutable std::unordered_map<std::string, Folder*, SpellingHash, std::equal_to<>> walks_;
     std::vector<Temporary> temporaries_;
     std::function<void(const std::string&)> lockWaitNotice_;
 };
