@@ -274,3 +274,55 @@ TEST(DosDrive, ALockHeldByAnotherProcessIsWaitedForAloud)
     EXPECT_NE(lock, nullptr);
     EXPECT_EQ(told, std::vector<std::string>{dir.path()});
 }
+
+TEST(DosDrive, AnOperationCostsTheSameInADeepFolderAsAtTheTop)
+{
+    // Each folder is opened and read once per run; after that, what an
+    // operation asks of the volume does not grow with the folder's depth.
+    struct Call {
+        const char* what;
+        std::function<bool(pc::DosDirectory&, const std::string&)> call;
+    };
+    const Call calls[] = {
+        {"status",
+         [](pc::DosDirectory& dos, const std::string& at) {
+             pc::FileStatus status;
+             return dos.fileStatus(at + "P.TGA", status);
+         }},
+        {"open",
+         [](pc::DosDirectory& dos, const std::string& at) {
+             return dos.openFile(at + "p.tga", pc::OpenMode::Read) != nullptr;
+         }},
+        {"search",
+         [](pc::DosDirectory& dos, const std::string& at) {
+             pc::DosSearch search;
+             return dos.findFirst(at + "*.TGA", 0, search);
+         }},
+        {"replace",
+         [](pc::DosDirectory& dos, const std::string& at) {
+             std::string temporary;
+             pc::DosFileHandle file = dos.createReplacement(at + "P.ORX", temporary);
+             return file && fill(*file, "x") && dos.replace(temporary, at + "P.ORX");
+         }},
+    };
+    std::string deep;
+    for (int level = 0; level < 64; ++level)
+        deep += "Folder" + std::to_string(level) + "/";
+    for (const Call& call : calls) {
+        SCOPED_TRACE(call.what);
+        unsigned cost[2] = {};
+        for (int d = 0; d < 2; ++d) {
+            const std::string stored = d == 0 ? "top/" : deep;
+            pc::MemoryFileSystem memory;
+            ASSERT_TRUE(memory.addFile(stored + "P.TGA", "picture"));
+            std::string dosPath = stored;
+            std::replace(dosPath.begin(), dosPath.end(), '/', '\\');
+            ASSERT_TRUE(call.call(memory, dosPath)) << "once to reach the folder";
+            const unsigned before = memory.volumeCalls();
+            ASSERT_TRUE(call.call(memory, dosPath));
+            cost[d] = memory.volumeCalls() - before;
+        }
+        EXPECT_EQ(cost[1], cost[0]);
+        EXPECT_LE(cost[0], 16u) << "a handful of calls";
+    }
+}

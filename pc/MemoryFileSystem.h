@@ -53,6 +53,8 @@ public:
     size_t used() const { return memory_.used(); }
     /// True when a stored path names a directory.
     bool isDirectory(std::string_view path) const { return memory_.isDirectory(path); }
+    /// How many calls the drive has made of its volume so far.
+    unsigned volumeCalls() const { return memory_.calls(); }
 
 private:
     explicit MemoryFileSystem(std::unique_ptr<MemoryVolume> volume);

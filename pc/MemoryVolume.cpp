@@ -376,6 +376,7 @@ MemoryVolume::Node* MemoryVolume::directoryOf(Directory directory) const
 
 Volume::Directory MemoryVolume::openPath(const std::string& path)
 {
+    ++calls_;
     Node* node = nodeAt(path);
     if (!node || node->kind != EntryKind::Directory) {
         errno = node ? ENOTDIR : ENOENT;
@@ -393,6 +394,7 @@ Volume::Directory MemoryVolume::openPath(const std::string& path)
 Volume::Directory MemoryVolume::openDirectory(Directory at, const std::string& name,
                                               bool /*followLink*/)
 {
+    ++calls_;
     Node* directory = directoryOf(at);
     if (!directory)
         return NoDirectory;
@@ -424,6 +426,7 @@ void MemoryVolume::close(Directory directory)
 
 bool MemoryVolume::list(Directory directory, Listing& names)
 {
+    ++calls_;
     const Node* node = directoryOf(directory);
     if (!node)
         return false;
@@ -436,6 +439,7 @@ bool MemoryVolume::list(Directory directory, Listing& names)
 bool MemoryVolume::status(Directory directory, const std::string& name, bool /*followLink*/,
                           EntryStatus& status)
 {
+    ++calls_;
     Node* node = directoryOf(directory);
     if (!node)
         return false;
@@ -468,6 +472,7 @@ bool MemoryVolume::status(Directory directory, const std::string& name, bool /*f
 
 bool MemoryVolume::writable(Directory directory, const std::string& name)
 {
+    ++calls_;
     EntryStatus facts;
     return status(directory, name, true, facts) && facts.kind == EntryKind::Regular &&
            (facts.mode & 0222) != 0;
@@ -476,12 +481,14 @@ bool MemoryVolume::writable(Directory directory, const std::string& name)
 bool MemoryVolume::readLink(Directory /*directory*/, const std::string& /*name*/,
                             std::string& /*target*/)
 {
+    ++calls_;
     return failWith(EINVAL);
 }
 
 VolumeFileHandle MemoryVolume::open(Directory directory, const std::string& name, Access access,
                                     bool /*followLink*/)
 {
+    ++calls_;
     Node* parent = directoryOf(directory);
     if (!parent)
         return nullptr;
@@ -512,6 +519,7 @@ VolumeFileHandle MemoryVolume::open(Directory directory, const std::string& name
 VolumeFileHandle MemoryVolume::create(Directory directory, const std::string& name, uint32_t mode,
                                       int* removalPlace)
 {
+    ++calls_;
     Node* parent = directoryOf(directory);
     if (!parent)
         return nullptr;
@@ -532,6 +540,7 @@ VolumeFileHandle MemoryVolume::create(Directory directory, const std::string& na
 bool MemoryVolume::rename(Directory fromDirectory, const std::string& from, Directory toDirectory,
                           const std::string& to)
 {
+    ++calls_;
     Node* source = directoryOf(fromDirectory);
     Node* target = directoryOf(toDirectory);
     if (!source || !target)
@@ -572,6 +581,7 @@ bool MemoryVolume::rename(Directory fromDirectory, const std::string& from, Dire
 
 bool MemoryVolume::remove(Directory directory, const std::string& name)
 {
+    ++calls_;
     Node* parent = directoryOf(directory);
     if (!parent)
         return false;
@@ -586,6 +596,7 @@ bool MemoryVolume::remove(Directory directory, const std::string& name)
 
 bool MemoryVolume::setMode(Directory directory, const std::string& name, uint32_t mode)
 {
+    ++calls_;
     Node* parent = directoryOf(directory);
     if (!parent)
         return false;

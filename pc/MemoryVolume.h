@@ -50,6 +50,8 @@ public:
     size_t used() const;
     /// True when a stored path names a directory.
     bool isDirectory(std::string_view path) const;
+    /// How many calls the drive has made of the volume so far.
+    unsigned calls() const { return calls_; }
 
     Directory openPath(const std::string& path) override;
     Directory openDirectory(Directory at, const std::string& name, bool followLink) override;
@@ -95,6 +97,7 @@ private:
     uint16_t time_ = 0;
     uint16_t date_ = 0;
     uint32_t nextWord_ = 0;
+    unsigned calls_ = 0;
 };
 
 } // namespace pc
