@@ -9,7 +9,7 @@
 # Usage: bench/folders.sh [BUILD_DIR]      (default: build)
 #
 # Environment:
-#   SIZES="500 1000 10000 100000"   directory sizes for /INFO
+#   SIZES="500 1000 10000 100000"   directory sizes for /INFO (" " skips them)
 #   CONVERT=10000                   files for /CONV (0 skips it)
 #   DEPTHS="1 32 64"                 folder depths for the cost by depth
 #   DEPTH_FILES=2000                 files in the deepest folder (0 skips it)
@@ -122,25 +122,45 @@ fi
 if [ "$DEPTH_FILES" -gt 0 ]; then
     echo
     echo "/INFO and /CONV per file in a folder DEPTH folders below the run's own (best of $RUNS)"
-    printf '%6s %8s %14s %8s %14s %8s\n' depth files info-us/file ratio conv-us/file ratio
-    info_first="" conv_first=""
+    # Every depth's folder is made first and the runs take the depths in
+    # turn, so that a machine that slows down or speeds up meanwhile weighs
+    # on every depth alike.
+    declare -A deep info conv
     for depth in $DEPTHS; do
-        top=$WORK/depth-$depth
-        rm -rf "$top"
         path=""
         for level in $(seq "$depth"); do
             path="${path}Folder$(printf '%02d' "$level")/"
         done
-        make_folder "$top/$path" "$DEPTH_FILES"
-        info=$(cd "$top" && best_time "$QUARVIX" /INFO "${path}*.*" /PAUSE:-)
-        conv=$(cd "$top" && best_time "$QUARVIX" /CONV "${path}*.TGA")
-        info_each=$(echo "$info * 1000000 / $DEPTH_FILES" | bc -l)
-        conv_each=$(echo "$conv * 1000000 / $DEPTH_FILES" | bc -l)
-        [ -n "$info_first" ] || info_first=$info_each
-        [ -n "$conv_first" ] || conv_first=$conv_each
-        printf '%6d %8d %14.1f %8.2f %14.1f %8.2f\n' "$depth" "$DEPTH_FILES" "$info_each" \
-            "$(echo "$info_each / $info_first" | bc -l)" "$conv_each" \
-            "$(echo "$conv_each / $conv_first" | bc -l)"
-        rm -rf "$top"
+        deep[$depth]=$path
+        make_folder "$WORK/depth-$depth/$path" "$DEPTH_FILES"
+    done
+    for _ in $(seq "$RUNS"); do
+        for depth in $DEPTHS; do
+            for job in INFO CONV; do
+                if [ $job = INFO ]; then
+                    set -- /INFO "${deep[$depth]}*.*" /PAUSE:-
+                else
+                    set -- /CONV "${deep[$depth]}*.TGA"
+                fi
+                took=$(cd "$WORK/depth-$depth" && RUNS=1 best_time "$QUARVIX" "$@")
+                if [ $job = INFO ]; then
+                    if [ -z "${info[$depth]:-}" ] || [ "$(echo "$took < ${info[$depth]}" | bc -l)" = 1 ]; then
+                        info[$depth]=$took
+                    fi
+                elif [ -z "${conv[$depth]:-}" ] || [ "$(echo "$took < ${conv[$depth]}" | bc -l)" = 1 ]; then
+                    conv[$depth]=$took
+                fi
+            done
+        done
+    done
+    printf '%6s %8s %14s %8s %14s %8s\n' depth files info-us/file ratio conv-us/file ratio
+    first=${DEPTHS%% *}
+    for depth in $DEPTHS; do
+        printf '%6d %8d %14.1f %8.2f %14.1f %8.2f\n' "$depth" "$DEPTH_FILES" \
+            "$(echo "${info[$depth]} * 1000000 / $DEPTH_FILES" | bc -l)" \
+            "$(echo "${info[$depth]} / ${info[$first]}" | bc -l)" \
+            "$(echo "${conv[$depth]} * 1000000 / $DEPTH_FILES" | bc -l)" \
+            "$(echo "${conv[$depth]} / ${conv[$first]}" | bc -l)"
+        rm -rf "$WORK/depth-$depth"
     done
 fi
