@@ -3,13 +3,16 @@
 # directory of many small hard-linked Targa files, in files per second beside
 # `file` on the same files (when it is installed), and /CONV over many small
 # Targa files with the number of directory listings it made (when strace is
-# installed).
+# installed), and /INFO and /CONV per file in a folder 1, 32 and 64 folders
+# deep, named by its whole path from the top, beside depth 1.
 #
 # Usage: bench/folders.sh [BUILD_DIR]      (default: build)
 #
 # Environment:
-#   SIZES="500 1000 10000 100000"   directory sizes for /INFO
+#   SIZES="500 1000 10000 100000"   directory sizes for /INFO (" " skips them)
 #   CONVERT=10000                   files for /CONV (0 skips it)
+#   DEPTHS="1 32 64"                 folder depths for the cost by depth
+#   DEPTH_FILES=2000                 files in the deepest folder (0 skips it)
 #   RUNS=3                          timed runs of each; the best counts
 #   SCRATCH=DIR                     where the folders are made (default: a
 #                                   new temporary directory, removed after)
@@ -19,6 +22,8 @@ BUILD=${1:-build}
 QUARVIX=$(cd "$BUILD" && pwd)/quarvix
 SIZES=${SIZES:-500 1000 10000 100000}
 CONVERT=${CONVERT:-10000}
+DEPTHS=${DEPTHS:-1 32 64}
+DEPTH_FILES=${DEPTH_FILES:-2000}
 RUNS=${RUNS:-3}
 # The program's check, the scratch folder WORK, small_targa and make_folder.
 # shellcheck source=bench/common.sh
@@ -83,4 +88,50 @@ if [ "$CONVERT" -gt 0 ]; then
         cat "$WORK/summary"
     fi
     rm -rf "$folder"
+fi
+
+if [ "$DEPTH_FILES" -gt 0 ]; then
+    echo
+    echo "/INFO and /CONV per file in a folder DEPTH folders below the run's own (best of $RUNS)"
+    # Every depth's folder is made first and the runs take the depths in
+    # turn, so that a machine that slows down or speeds up meanwhile weighs
+    # on every depth alike.
+    declare -A deep info conv
+    for depth in $DEPTHS; do
+        path=""
+        for level in $(seq "$depth"); do
+            path="${path}Folder$(printf '%02d' "$level")/"
+        done
+        deep[$depth]=$path
+        make_folder "$WORK/depth-$depth/$path" "$DEPTH_FILES"
+    done
+    for _ in $(seq "$RUNS"); do
+        for depth in $DEPTHS; do
+            for job in INFO CONV; do
+                if [ $job = INFO ]; then
+                    set -- /INFO "${deep[$depth]}*.*" /PAUSE:-
+                else
+                    set -- /CONV "${deep[$depth]}*.TGA"
+                fi
+                took=$(cd "$WORK/depth-$depth" && RUNS=1 best_time "$QUARVIX" "$@")
+                if [ $job = INFO ]; then
+                    if [ -z "${info[$depth]:-}" ] || [ "$(echo "$took < ${info[$depth]}" | bc -l)" = 1 ]; then
+                        info[$depth]=$took
+                    fi
+                elif [ -z "${conv[$depth]:-}" ] || [ "$(echo "$took < ${conv[$depth]}" | bc -l)" = 1 ]; then
+                    conv[$depth]=$took
+                fi
+            done
+        done
+    done
+    printf '%6s %8s %14s %8s %14s %8s\n' depth files info-us/file ratio conv-us/file ratio
+    first=${DEPTHS%% *}
+    for depth in $DEPTHS; do
+        printf '%6d %8d %14.1f %8.2f %14.1f %8.2f\n' "$depth" "$DEPTH_FILES" \
+            "$(echo "${info[$depth]} * 1000000 / $DEPTH_FILES" | bc -l)" \
+            "$(echo "${info[$depth]} / ${info[$first]}" | bc -l)" \
+            "$(echo "${conv[$depth]} * 1000000 / $DEPTH_FILES" | bc -l)" \
+            "$(echo "${conv[$depth]} / ${conv[$first]}" | bc -l)"
+        rm -rf "$WORK/depth-$depth"
+    done
 fi

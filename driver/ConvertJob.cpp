@@ -75,9 +75,10 @@ void showFacts(TextConsole& console, const ConversionCells& cells, uint8_t offse
 }
 
 /// A new, empty file beside the destination that the output is written to
-/// first, with the permissions, owner and group of a destination that exists.
-/// Unless it is put in the destination's place, it is removed when the
-/// conversion ends, however it ends.
+/// first, through the handle it was made with, and that gets the
+/// permissions, owner and group of a destination that exists. Unless it is
+/// put in the destination's place, it is removed when the conversion ends,
+/// however it ends.
 class TemporaryOutput {
 public:
     explicit TemporaryOutput(pc::DosDirectory& dos) : dos_(dos) {}
@@ -89,12 +90,13 @@ public:
     TemporaryOutput(const TemporaryOutput&) = delete;
     TemporaryOutput& operator=(const TemporaryOutput&) = delete;
 
-    /// Creates the file so that it cannot clash with another; false when none
-    /// can be made. The file is closed again: the image opens it by name.
-    bool create(const std::string& outputPath)
+    /// Creates the file so that it cannot clash with another and returns it
+    /// open for writing; null when none can be made, or when what stands at
+    /// the destination can take no file (no regular file, or a link that is
+    /// not followed).
+    pc::DosFileHandle create(const std::string& outputPath)
     {
-        pc::DosFileHandle file = dos_.createReplacement(outputPath, dosPath_);
-        return file && file->close();
+        return dos_.createReplacement(outputPath, dosPath_);
     }
 
     /// Puts the file in the destination's place (through a symbolic link,
@@ -106,8 +108,6 @@ public:
         dosPath_.clear();
         return true;
     }
-
-    const std::string& dosPath() const { return dosPath_; }
 
 private:
     pc::DosDirectory& dos_;
@@ -172,12 +172,12 @@ void convertFile(Run& run, const std::string& sourcePath, const std::string& out
     pc::FileStatus earlier;
     const bool destinationExisted = run.pc.dos.fileStatus(outputPath, earlier);
     TemporaryOutput temporary(run.pc.dos);
-    if (!writableInPlace(run.pc.dos, outputPath) || !temporary.create(outputPath))
-        run.reporter.raise(1, nullptr, 0, "Could not open destination file!\n");
-    (void)destination.setFileName(temporary.dosPath());
-    if (!destination.open(OpenMode::Writing))
-        run.reporter.raise(1, nullptr, 0, "Could not open destination file!\n");
+    pc::DosFileHandle output;
+    if (writableInPlace(run.pc.dos, outputPath))
+        output = temporary.create(outputPath);
     (void)destination.setFileName(outputPath); // the box shows the destination's own name
+    if (!destination.open(OpenMode::Writing, std::move(output)))
+        run.reporter.raise(1, nullptr, 0, "Could not open destination file!\n");
     const std::string destinationPath = destination.path();
     destination.writeHeader(options);
 

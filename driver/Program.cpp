@@ -3,8 +3,6 @@
 // table and the dispatch to one job.
 #include "driver/Program.h"
 
-#include "base/Ascii.h"
-
 #include "driver/FileTable.h"
 #include "driver/Jobs.h"
 #include "driver/Options.h"
@@ -13,7 +11,9 @@
 #include "text/TextConsole.h"
 
 #include <new>
-#include <unordered_set>
+#include <set>
+#include <utility>
+#include <vector>
 
 namespace {
 
@@ -117,14 +117,28 @@ FileTable fillFileTable(pc::Pc& pc, ErrorReporter& reporter, std::span<const std
     if (count > table.max_size())
         reporter.raise(FatalNoMemory, "MAIN", 105);
     table.reserve(count);
-    // Names are matched without regard to case, so paths that differ only in
-    // case name one file.
-    std::unordered_set<std::string> listed;
+    // A file is listed once, however many specifications name it and however
+    // each spells it ("P.TGA", ".\\P.TGA", "SUB\\..\\P.TGA", "C:P.TGA"): files are
+    // told apart by what they are, not by their names, so that names that
+    // differ only in case stay two files. One specification's matches are
+    // each listed, hard links of one file included.
+    std::set<std::pair<uint64_t, uint64_t>> listed;
     for (const std::string& fileSpec : fileSpecs) {
+        std::vector<std::pair<uint64_t, uint64_t>> named;
         for (FileEntry& entry : fillFileTable(pc, reporter, fileSpec, count - table.size())) {
-            if (listed.insert(asciiUpper(entry.path)).second)
-                table.push_back(std::move(entry));
+            pc::FileStatus status;
+            if (!pc.dos.fileStatus(entry.path, status)) {
+                table.push_back(std::move(entry)); // gone since the search: listed as it comes
+                continue;
+            }
+            const std::pair<uint64_t, uint64_t> identity{status.identity.device,
+                                                         status.identity.inode};
+            if (listed.count(identity))
+                continue;
+            named.push_back(identity);
+            table.push_back(std::move(entry));
         }
+        listed.insert(named.begin(), named.end());
     }
     return table;
 }

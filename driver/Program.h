@@ -28,6 +28,8 @@ FileTable fillFileTable(pc::Pc& pc, ErrorReporter& reporter, std::string_view fi
 
 /// The table of several specifications: the matches of each in the order
 /// given, at most `count` entries. A file that an earlier specification
-/// matched already keeps its first place and is not listed again.
+/// matched already, however spelled, keeps its first place and is not listed
+/// again; files are one when they are one on the disk, so names that differ
+/// only in case stay two.
 FileTable fillFileTable(pc::Pc& pc, ErrorReporter& reporter, std::span<const std::string> fileSpecs,
                         size_t count);

@@ -73,6 +73,18 @@ bool Image::open(OpenMode mode)
     return true;
 }
 
+bool Image::open(OpenMode mode, pc::DosFileHandle file)
+{
+    openMode_ = mode;
+    reader_.reset();
+    source_ = FileReader();
+    file_ = std::move(file);
+    if (!file_)
+        return false;
+    (void)file_->seek(0);
+    return true;
+}
+
 bool Image::isDisplayable() const
 {
     switch (type_) {

@@ -48,6 +48,10 @@ public:
     [[nodiscard]] uint8_t setFileName(std::string_view name);
     /// Opens `path` for reading (1) or writing (2); true when open.
     [[nodiscard]] bool open(OpenMode mode);
+    /// Takes a file already open (for writing, a new file that is to take
+    /// the place of `path`) as the image's file, as open() would have opened
+    /// it; true when there is one.
+    [[nodiscard]] bool open(OpenMode mode, pc::DosFileHandle file);
     bool isDisplayable() const;
     /// Closes the file, then reset.
     void close();

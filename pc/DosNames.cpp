@@ -167,8 +167,13 @@ void DosNameIndex::erase(const std::string& stored)
 
 const DosNameIndex::Name* DosNameIndex::lookup(std::string_view component) const
 {
-    for (const std::string& key : {foldedName(component), foldedName(dosSpelling(component))}) {
-        const auto found = groups_.find(key);
+    // The name as typed, then as DOS spells it (which differs only where it
+    // holds bytes beyond ASCII).
+    const bool plain = std::all_of(component.begin(), component.end(),
+                                   [](char c) { return static_cast<unsigned char>(c) < 0x80; });
+    for (int spelling = 0; spelling < (plain ? 1 : 2); ++spelling) {
+        const auto found =
+            groups_.find(foldedName(spelling == 0 ? component : dosSpelling(component)));
         if (found == groups_.end())
             continue;
         for (const Name& name : found->second)

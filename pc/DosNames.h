@@ -6,6 +6,7 @@
 #pragma once
 
 #include "pc/Pc.h"
+#include "pc/Volume.h"
 
 #include <cstdint>
 #include <functional>
@@ -50,15 +51,6 @@ DosPathParts splitDosPath(std::string_view dosPath);
 /// last separator or a drive colon, empty for none) and its pattern.
 void splitFileSpec(std::string_view fileSpec, std::string_view& directory,
                    std::string_view& pattern);
-
-/// What a directory entry is.
-enum class EntryKind : uint8_t {
-    Unknown,   ///< not told by the listing: looked at when searched
-    Regular,   ///< an ordinary file
-    Link,      ///< a symbolic link, looked at when searched
-    Directory, ///< never matches a search
-    Other,     ///< a device, FIFO or socket: never matches a search
-};
 
 /// One directory's names grouped by their case-folded DOS spelling, each
 /// group sorted byte-wise by stored name.

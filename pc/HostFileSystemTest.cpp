@@ -3,6 +3,7 @@
 #include "pc/HostFileSystem.h"
 
 #include "tests/support/MachineFixture.h"
+#include "tests/support/Sanitizers.h"
 
 #include <gtest/gtest.h>
 
@@ -311,6 +312,9 @@ TEST(HostFileSystem, FileHandlesReadWriteAndSeekInLargeBlocks)
 
 TEST(HostFileSystem, ADirectoryUnreadableForWantOfDescriptorsIsReportedNotEmpty)
 {
+#if QUARVIX_UNDER_SANITIZERS
+    GTEST_SKIP() << "the sanitizers' own checks need descriptors";
+#endif
     TempDir dir;
     dir.write("SKY.TGA", "x");
     HostFileSystem files(dir.path());

@@ -145,6 +145,14 @@ enum : uint8_t {
     AttributeArchive = 0x20,
 };
 
+/// Which file an entry is: the same for every name and every spelling of
+/// one file, different for files that are two.
+struct FileIdentity {
+    uint64_t device = 0;
+    uint64_t inode = 0;
+    bool operator==(const FileIdentity&) const = default;
+};
+
 /// What function 4300h and a search tell of one existing entry.
 struct FileStatus {
     /// DOS attribute byte: read-only when the entry cannot be opened for
@@ -155,6 +163,7 @@ struct FileStatus {
     uint16_t time = 0;    ///< DOS packed time
     uint16_t date = 0;    ///< DOS packed date
     bool regular = false; ///< an ordinary file (no directory, device, FIFO or socket)
+    FileIdentity identity;
 };
 
 /// An open file of the emulated DOS: a handle of functions 3Fh, 40h and 42h.
@@ -262,32 +271,26 @@ public:
     [[nodiscard]] virtual bool sameFile(std::string_view first, std::string_view second) = 0;
 
     /// A temporary file (as createTemporary makes it, in the directory of
-    /// `dosPath`) that is to take the place of the file `dosPath` names: when
-    /// that file exists, the new one has its permission bits and, where the
-    /// file system lets the program give them, its owner and group.
+    /// `dosPath`) that is to take the place of the file `dosPath` names.
+    /// Null when that place can take no file: something that is not a
+    /// regular file stands there, or a symbolic link that the program does
+    /// not follow (see replace).
     [[nodiscard]] virtual DosFileHandle createReplacement(std::string_view dosPath,
-                                                          std::string& temporaryPath)
-    {
-        DosFileHandle file = createTemporary(directoryOf(dosPath), temporaryPath);
-        FileStatus old;
-        if (file && fileStatus(dosPath, old) && old.regular)
-            (void)setMode(temporaryPath, old.mode);
-        return file;
-    }
+                                                          std::string& temporaryPath) = 0;
     /// Puts the file `temporary` in the place of the file `dosPath` names.
-    /// Where `dosPath` is a symbolic link, the file it leads to is replaced
-    /// and the link stays. False when it cannot.
-    [[nodiscard]] virtual bool replace(std::string_view temporary, std::string_view dosPath)
-    {
-        return rename(temporary, dosPath);
-    }
+    /// The new file gets the permission bits of the file it replaces and,
+    /// where the program may give them, its owner and group. Where `dosPath`
+    /// is a symbolic link, the file it leads to is replaced and the link
+    /// stays; but in a folder that everyone may write to and that keeps
+    /// each user's entries their own (a sticky one), a link is followed only
+    /// when it belongs to the user running or to the folder's owner. False,
+    /// changing nothing, when it cannot, or when what stands in the place is
+    /// not a regular file.
+    [[nodiscard]] virtual bool replace(std::string_view temporary, std::string_view dosPath) = 0;
     /// An exclusive lock, among all runs of the program, on the file `dosPath`
     /// names (which need not exist): waits while another run holds it. Null
     /// when no lock can be had.
-    virtual DosLockHandle lockExclusive(std::string_view /*dosPath*/)
-    {
-        return std::make_unique<DosLock>();
-    }
+    virtual DosLockHandle lockExclusive(std::string_view dosPath) = 0;
 };
 
 /// The PC speaker on timer channel 2, and the millisecond delay.

@@ -23,6 +23,7 @@ const std::map<std::string, Entry>& targets()
         {"KeyDecoder", fuzz_targets::keyDecoder}, {"Program", fuzz_targets::program},
         {"Readers", fuzz_targets::readers},       {"ScreenRenderer", fuzz_targets::screenRenderer},
         {"Sniff", fuzz_targets::sniff},           {"View", fuzz_targets::view},
+        {"Volumes", fuzz_targets::volumes},
     };
     return table;
 }

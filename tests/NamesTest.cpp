@@ -5,6 +5,7 @@
 #include "host/PictureHost.h"
 #include "tests/support/MachineFixture.h"
 #include "tests/support/PictureHostRun.h"
+#include "tests/support/Sanitizers.h"
 
 #include <gtest/gtest.h>
 
@@ -12,18 +13,6 @@
 #include <filesystem>
 #include <sys/resource.h>
 #include <unistd.h>
-
-// The sanitizers' run-time checks open descriptors of their own.
-#if defined(__SANITIZE_ADDRESS__)
-#define QUARVIX_UNDER_SANITIZERS 1
-#elif defined(__has_feature)
-#if __has_feature(address_sanitizer)
-#define QUARVIX_UNDER_SANITIZERS 1
-#endif
-#endif
-#ifndef QUARVIX_UNDER_SANITIZERS
-#define QUARVIX_UNDER_SANITIZERS 0
-#endif
 
 namespace fs = std::filesystem;
 using testing_support::readFile;

@@ -29,7 +29,15 @@ int readers(const uint8_t* data, size_t size);
 int screenRenderer(const uint8_t* data, size_t size);
 int sniff(const uint8_t* data, size_t size);
 int view(const uint8_t* data, size_t size);
+int volumes(const uint8_t* data, size_t size);
 } // namespace fuzz_targets
+
+namespace fuzz_support {
+/// The first answer in which the drive over the host's file system and the
+/// drive in memory differ, driven by the operations `data` spells; empty
+/// when they answer alike throughout.
+std::string volumeDifferences(const uint8_t* data, size_t size);
+} // namespace fuzz_support
 
 /// Makes `entry` the program's libFuzzer entry point in a fuzz build.
 #ifdef QUARVIX_FUZZ_MAIN
