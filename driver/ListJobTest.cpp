@@ -240,10 +240,14 @@ TEST_F(ListJobTest, AFolderThatCannotBeWrittenIsSaidForEveryFile)
     if (child == 0) {
         close(messages[0]);
         dup2(messages[1], STDERR_FILENO);
+        // The folder is entered first: nobody may not search the folders
+        // above it (a private TMPDIR).
+        if (chdir(pics.c_str()) != 0)
+            _exit(98);
         if (geteuid() == 0 && (setgid(65534) != 0 || setuid(65534) != 0))
             _exit(99);
         pc::MachineConfig inPics = config();
-        inPics.currentDirectory = pics;
+        inPics.currentDirectory = ".";
         pc::Machine machine(inPics);
         _exit(runQuarvix(machine, {"*.*", "/4DOS"}));
     }
