@@ -523,33 +523,30 @@ void DosDrive::forgetChild(Folder& folder, const std::string& name) const
         walks_.clear();
 }
 
+bool DosDrive::restamp(Folder& folder) const
+{
+    EntryStatus facts;
+    if (!volume_->status(folder.handle, "", false, facts)) {
+        folder.listed = false;
+        return false;
+    }
+    folder.stamp = facts.changeStamp;
+    return true;
+}
+
 void DosDrive::noteAdded(Folder& folder, const std::string& name) const
 {
     // What the name stood for before (a folder replaced by a rename) is gone.
     forgetChild(folder, name);
-    if (!folder.listed)
-        return;
-    EntryStatus facts;
-    if (!volume_->status(folder.handle, "", false, facts)) {
-        folder.listed = false;
-        return;
-    }
-    folder.index.add(name, EntryKind::Unknown);
-    folder.stamp = facts.changeStamp;
+    if (folder.listed && restamp(folder))
+        folder.index.add(name, EntryKind::Unknown);
 }
 
 void DosDrive::noteRemoved(Folder& folder, const std::string& name) const
 {
     forgetChild(folder, name);
-    if (!folder.listed)
-        return;
-    EntryStatus facts;
-    if (!volume_->status(folder.handle, "", false, facts)) {
-        folder.listed = false;
-        return;
-    }
-    folder.index.erase(name);
-    folder.stamp = facts.changeStamp;
+    if (folder.listed && restamp(folder))
+        folder.index.erase(name);
 }
 
 bool DosDrive::rename(std::string_view from, std::string_view to)

@@ -165,6 +165,9 @@ private:
 
     /// Forgets what `name` led to in `folder` (a directory renamed or removed).
     void forgetChild(Folder& folder, const std::string& name) const;
+    /// Takes the folder's new change stamp after the drive changed it
+    /// itself; false (and the folder to be listed again) when it cannot.
+    bool restamp(Folder& folder) const;
     void noteAdded(Folder& folder, const std::string& name) const;
     void noteRemoved(Folder& folder, const std::string& name) const;
     Temporary* temporaryAt(const Folder* folder, const std::string& name);

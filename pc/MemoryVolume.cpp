@@ -374,6 +374,17 @@ MemoryVolume::Node* MemoryVolume::directoryOf(Directory directory) const
     return held_[size_t(directory)];
 }
 
+Volume::Directory MemoryVolume::hold(Node* node)
+{
+    const auto free = std::find(held_.begin(), held_.end(), nullptr);
+    if (free != held_.end()) {
+        *free = node;
+        return Directory(free - held_.begin());
+    }
+    held_.push_back(node);
+    return Directory(held_.size() - 1);
+}
+
 Volume::Directory MemoryVolume::openPath(const std::string& path)
 {
     ++calls_;
@@ -382,13 +393,7 @@ Volume::Directory MemoryVolume::openPath(const std::string& path)
         errno = node ? ENOTDIR : ENOENT;
         return NoDirectory;
     }
-    const auto free = std::find(held_.begin(), held_.end(), nullptr);
-    if (free != held_.end()) {
-        *free = node;
-        return Directory(free - held_.begin());
-    }
-    held_.push_back(node);
-    return Directory(held_.size() - 1);
+    return hold(node);
 }
 
 Volume::Directory MemoryVolume::openDirectory(Directory at, const std::string& name,
@@ -409,13 +414,7 @@ Volume::Directory MemoryVolume::openDirectory(Directory at, const std::string& n
         errno = node ? ENOTDIR : ENOENT;
         return NoDirectory;
     }
-    const auto free = std::find(held_.begin(), held_.end(), nullptr);
-    if (free != held_.end()) {
-        *free = node;
-        return Directory(free - held_.begin());
-    }
-    held_.push_back(node);
-    return Directory(held_.size() - 1);
+    return hold(node);
 }
 
 void MemoryVolume::close(Directory directory)

@@ -82,6 +82,8 @@ public:
 private:
     Node* nodeAt(std::string_view path) const;
     Node* directoryOf(Directory directory) const;
+    /// A handle that holds the directory `node`.
+    Directory hold(Node* node);
     /// The directory that holds a stored path's last name (made when
     /// `make`), and that name; null when a file stands in the way.
     Node* parentFor(std::string_view path, bool make, std::string& name);

@@ -17,20 +17,12 @@
 namespace fs = std::filesystem;
 using testing_support::readFile;
 using testing_support::runQuarvix;
+using testing_support::screenText;
 using testing_support::TempDir;
 
 namespace {
 
 const fs::path Samples = fs::path(QUARVIX_SOURCE_DIR) / "samples";
-
-/// The colour screen's rows, joined by newlines.
-std::string screenText(const pc::Machine& machine)
-{
-    std::string text;
-    for (uint8_t row = 0; row < machine.rows(); ++row)
-        text += machine.rowText(row) + "\n";
-    return text;
-}
 
 /// The row of the screen that holds `needle`; empty when none does.
 std::string rowWith(const pc::Machine& machine, const std::string& needle)

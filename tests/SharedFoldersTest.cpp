@@ -21,21 +21,13 @@ namespace fs = std::filesystem;
 using testing_support::readFile;
 using testing_support::runCommand;
 using testing_support::runQuarvix;
+using testing_support::screenText;
 using testing_support::shellQuoted;
 using testing_support::TempDir;
 
 namespace {
 
 const fs::path Samples = fs::path(QUARVIX_SOURCE_DIR) / "samples";
-
-/// The colour screen's rows, joined by newlines.
-std::string screenText(const pc::Machine& machine)
-{
-    std::string text;
-    for (uint8_t row = 0; row < machine.rows(); ++row)
-        text += machine.rowText(row) + "\n";
-    return text;
-}
 
 size_t occurrences(const std::string& text, const std::string& needle)
 {

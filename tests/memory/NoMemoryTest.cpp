@@ -76,6 +76,8 @@ void operator delete[](void* block, const std::nothrow_t&) noexcept
 
 namespace {
 
+using testing_support::screenText;
+
 /// Answers every wait with Enter; at the given poll the heap starts refusing,
 /// and with `throwThere` the poll meets a failed request of its own, as a
 /// container of the host or the program would.
@@ -94,15 +96,6 @@ public:
     unsigned exhaustAt = 0;
     bool throwThere = false;
 };
-
-/// The screen's text from row 0 on, rows joined by line feeds.
-std::string screenText(const pc::Machine& machine)
-{
-    std::string text;
-    for (uint8_t row = 0; row < machine.rows(); ++row)
-        text += machine.rowText(row) + '\n';
-    return text;
-}
 
 TEST(NoMemory, ExhaustedMemoryAnywhereEndsWithFatalError203AndItsMessage)
 {

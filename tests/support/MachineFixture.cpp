@@ -11,6 +11,14 @@
 
 namespace testing_support {
 
+std::string screenText(const pc::Machine& machine)
+{
+    std::string text;
+    for (uint8_t row = 0; row < machine.rows(); ++row)
+        text += machine.rowText(row) + '\n';
+    return text;
+}
+
 int runQuarvix(pc::Machine& machine, std::vector<std::string> arguments)
 {
     arguments.insert(arguments.begin(), "QUARVIX.EXE");

@@ -13,6 +13,9 @@ namespace testing_support {
 /// `machine` and returns the exit status.
 int runQuarvix(pc::Machine& machine, std::vector<std::string> arguments);
 
+/// The colour screen's text from row 0 on, each row ended by a line feed.
+std::string screenText(const pc::Machine& machine);
+
 /// The whole content of a host file; empty when it cannot be read.
 std::string readFile(const std::string& path);
 
