@@ -62,8 +62,9 @@ void showFacts(TextConsole& console, const ConversionCells& cells, uint8_t offse
         console.moveTo(uint8_t(cell.column + offset), cell.row);
         console.writeStringAttr(ValueColour, text);
     };
-    std::snprintf(text, sizeof text, "%-14s", image.fileName().c_str());
-    put(cells.nameCell);
+    // A name shows its every byte as a glyph and never runs past its cell.
+    console.moveTo(uint8_t(cells.nameCell.column + offset), cells.nameCell.row);
+    console.writeGlyphsAttr(ValueColour, nameInBox(image.fileName()));
     std::snprintf(text, sizeof text, "%-9s", image.shortName().c_str());
     put(cells.typeCell);
     std::snprintf(text, sizeof text, "%dx%-d    ", image.width(), image.height());

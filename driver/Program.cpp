@@ -184,7 +184,7 @@ constexpr uint16_t AnyLine = 0;
         // NOTE: with several specifications the message names the first.
         beginEntryMessage(console);
         console.writeStringAttr(0x07, "Could not locate any files matching ");
-        console.writeStringAttr(0x02, options.fileSpecs.front());
+        console.writeGlyphsAttr(0x02, options.fileSpecs.front());
         console.writeStringAttr(0x07, "!\n");
         pc.process.exit(1);
     }
@@ -196,7 +196,7 @@ constexpr uint16_t AnyLine = 0;
         !paletteFileOpens(pc, options.paletteFile)) {
         beginEntryMessage(console);
         console.writeStringAttr(0x07, "Could not open palette file ");
-        console.writeStringAttr(0x02, options.paletteFile);
+        console.writeGlyphsAttr(0x02, options.paletteFile);
         console.writeStringAttr(0x07, "!\n");
         pc.process.exit(1);
     }

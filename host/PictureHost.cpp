@@ -36,12 +36,14 @@ std::string pictureTitle(std::string_view dosName, unsigned place, unsigned coun
                          std::string_view description)
 {
     std::string title;
-    const auto append = [&title](std::string_view dosText, size_t longest) {
+    // A name shows every byte as its glyph, as the text screen does; a
+    // description shows no control characters, nor their glyphs.
+    const auto append = [&title](std::string_view dosText, size_t longest, bool glyphs) {
         size_t characters = 0;
         for (const char c : dosText) {
             const auto byte = static_cast<uint8_t>(c);
-            if (byte < 0x20 || byte == 0x7F)
-                continue; // a title shows no control characters, nor their glyphs
+            if (!glyphs && (byte < 0x20 || byte == 0x7F))
+                continue;
             if (characters++ == longest) {
                 title += "...";
                 return;
@@ -49,11 +51,11 @@ std::string pictureTitle(std::string_view dosName, unsigned place, unsigned coun
             appendUtf8(title, cp437ToUnicode(byte));
         }
     };
-    append(dosName, std::string_view::npos);
+    append(dosName, std::string_view::npos, true);
     title += " - " + std::to_string(place) + " of " + std::to_string(count);
     if (description.find_first_not_of(" \t") != std::string_view::npos) {
         title += " - ";
-        append(description, LongestTitleDescription);
+        append(description, LongestTitleDescription, false);
     }
     return title;
 }

@@ -115,9 +115,9 @@ private:
 PictureHost::Setup pictureSetup(const DisplaySettings& settings);
 
 /// The title that names a picture: its DOS name, its place in the run and the
-/// description it has, as UTF-8 from code page 437 with control characters
-/// dropped; a description longer than LongestTitleDescription characters is
-/// cut and ends in "...".
+/// description it has, as UTF-8 from code page 437: every byte of the name as
+/// its glyph, the description with control characters dropped; a description
+/// longer than LongestTitleDescription characters is cut and ends in "...".
 constexpr size_t LongestTitleDescription = 120;
 std::string pictureTitle(std::string_view dosName, unsigned place, unsigned count,
                          std::string_view description);

@@ -10,11 +10,14 @@
 
 namespace {
 
-TEST(PictureTitle, CodePage437BecomesUtf8WithoutControlCharacters)
+TEST(PictureTitle, CodePage437BecomesUtf8AndOnlyTheNameShowsControlGlyphs)
 {
     EXPECT_EQ(host::pictureTitle("CAF\x82.TGA", 1, 2, "d\x82j\xE0 vu\x07\t!"),
               "CAF\u00E9.TGA - 1 of 2 - d\u00E9j\u03B1 vu!");
     EXPECT_EQ(host::pictureTitle("A.TGA", 3, 12, ""), "A.TGA - 3 of 12");
+    // A name's control bytes show as the glyphs the text screen gives them.
+    EXPECT_EQ(host::pictureTitle("I\bJ\n\t\x1B\x7F.TGA", 1, 1, ""),
+              "I\u25D8J\u25D9\u25CB\u2190\u2302.TGA - 1 of 1");
     EXPECT_EQ(host::pictureTitle("A.TGA", 3, 12, " \t"), "A.TGA - 3 of 12");
 }
 

@@ -97,3 +97,11 @@ void showConversionBox(TextConsole& console, ConversionCells& cells)
     for (const auto& entry : recorded)
         entry.cell->row = uint8_t(entry.cell->row - std::min(scrolls, entry.lineFeedsAfter));
 }
+
+std::string nameInBox(std::string_view name)
+{
+    constexpr size_t width = ConversionCells::NameWidth;
+    if (name.size() <= width)
+        return std::string(name) + spaces(width - name.size());
+    return std::string(name.substr(0, width - 1)) + ConversionCells::CutMark;
+}

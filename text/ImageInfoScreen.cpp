@@ -13,7 +13,10 @@ void showImageInfo(const ImageInfoReport& report, TextConsole& console)
 
     console.writeString("Image Information\n");
     console.writeString("-----------------\n");
-    console.writeString(format("Filename   : %s\n", report.path.c_str()));
+    // Names show every byte as its glyph.
+    console.writeString("Filename   : ");
+    console.writeGlyphs(report.path);
+    console.putChar('\n');
     console.writeString(format("Type       : %s\n", report.description.c_str()));
     console.writeString(
         format("Resolution : %dx%d\n", int16_t(report.width), int16_t(report.height)));
@@ -35,9 +38,11 @@ void showImageInfo(const ImageInfoReport& report, TextConsole& console)
         // A picture of palette indices brings its own palette.
         if (depth == Depth8)
             console.writeString("Palette    : Embedded\n");
-        else if (!report.paletteFile.empty())
-            console.writeString(format("Palette    : File %s\n", report.paletteFile.c_str()));
-        else
+        else if (!report.paletteFile.empty()) {
+            console.writeString("Palette    : File ");
+            console.writeGlyphs(report.paletteFile);
+            console.putChar('\n');
+        } else
             console.writeString(format("Palette    : Internal #%d\n", int(report.paletteNumber)));
     }
     if (report.animation)

@@ -145,6 +145,18 @@ TEST_F(ImageInfoScreen, TargaInAHiColorModeHasNoOptionalLines)
         EXPECT_EQ(trimmed(machine->rowText(row, pc::TextScreen::Mono)), "") << "row " << row;
 }
 
+TEST_F(ImageInfoScreen, ControlBytesOfTheNamesShowAsGlyphs)
+{
+    directory.write("a\nb\t.tga", targa(3, 2));
+    directory.write("p\n.pal", std::string(768, '\x10'));
+    const std::vector<std::string> rows = report({"a\nb\t.tga", "/MODE:6", "/PALF:p\n.pal"});
+    ASSERT_EQ(rows.size(), 25u);
+    EXPECT_EQ(rows[2], "Filename   : A\nB\t.TGA");
+    EXPECT_EQ(rows[3], "Type       : Targa 24-bit Image");
+    EXPECT_EQ(rows[7], "Palette    : File P\n.PAL");
+    EXPECT_EQ(rows[10], "Video Board Info");
+}
+
 TEST_F(ImageInfoScreen, ALargerPictureLeavesLessMemory)
 {
     directory.write("SMALL.TGA", targa(3, 2));

@@ -152,7 +152,8 @@ void showListLine(TextConsole& console, std::string_view fileName, std::string_v
                   uint8_t messageAttribute)
 {
     console.syncCursor();
-    console.writeStringAttr(0x02, format(" %-13s", std::string(fileName).c_str()));
+    // A name may hold any byte: each shows as its glyph.
+    console.writeGlyphsAttr(0x02, format(" %-13s", std::string(fileName).c_str()));
     console.writeString("  ");
     console.writeStringAttr(0x0F, format("%-6s", std::string(typeName).c_str()));
     console.writeString("   ");

@@ -19,7 +19,8 @@ void showListHeader(TextConsole& console);
 /// One list line at the hardware cursor: name, type, resolution (width x
 /// height, " ******* " for width 0), colours ("*****", "32768", "16.8m" or the
 /// count) and the message in its attribute. Writes no line feed of its own
-/// (the message ends with one); long names are written whole.
+/// (the message ends with one); long names are written whole, and every
+/// byte of the name shows as its glyph.
 void showListLine(TextConsole& console, std::string_view fileName, std::string_view typeName,
                   int16_t height, int16_t width, int16_t colourCode, std::string_view message,
                   uint8_t messageAttribute);

@@ -143,6 +143,14 @@ void TextConsole::writeString(std::string_view text)
     }
 }
 
+void TextConsole::writeGlyphs(std::string_view text)
+{
+    for (const char c : text) {
+        storeCell(uint8_t(c));
+        advance();
+    }
+}
+
 void TextConsole::announce(std::string_view message)
 {
     if (!isMonoPresent())
@@ -156,6 +164,12 @@ void TextConsole::writeStringAttr(uint8_t attribute, std::string_view text)
 {
     setAttribute(attribute);
     writeString(text);
+}
+
+void TextConsole::writeGlyphsAttr(uint8_t attribute, std::string_view text)
+{
+    setAttribute(attribute);
+    writeGlyphs(text);
 }
 
 void TextConsole::putCharAttr(uint8_t attribute, uint8_t character)
@@ -187,9 +201,7 @@ void TextConsole::lineFeed()
     // NOTE: paging belongs to the colour screen: line feeds written to the
     // monochrome screen neither count towards a page nor raise the prompt.
     if (target_ == pc::TextScreen::Colour) {
-        ++lineCount_;
-        if (lineCount_ == rows_ && paging_ == 1 && !prompting_)
-            showPagingPrompt();
+        countRow();
         // A margin that would lie left of the screen is column 0.
         const int margin = centerWidth_ != 0 ? columns_ / 2 - centerWidth_ / 2 - 1 : 0;
         column_ = uint8_t(std::max(margin, 0));
@@ -199,6 +211,13 @@ void TextConsole::lineFeed()
         ++monoRow_;
     }
     advance();
+}
+
+void TextConsole::countRow()
+{
+    ++lineCount_;
+    if (lineCount_ == rows_ && paging_ == 1 && !prompting_)
+        showPagingPrompt();
 }
 
 void TextConsole::showPagingPrompt()
@@ -256,6 +275,10 @@ void TextConsole::advance()
         return;
     }
     if (column_ >= columns_) {
+        // NOTE: a row begun by running on past the last column counts towards
+        // the page as a line feed does, so that no row of a long line scrolls
+        // off unseen. The prompt comes first; the text runs on onto its row.
+        countRow();
         column_ = 0;
         ++row_;
     }

@@ -14,8 +14,10 @@
 
 /// The one text console of a run. Writes outside a screen's memory are
 /// dropped; the next wrap or scroll brings the cursor back onto the screen.
-/// Paging belongs to the colour screen: line feeds written to the monochrome
-/// screen neither count towards a page nor raise the prompt.
+/// Paging belongs to the colour screen and counts its rows: a line feed and
+/// text that runs on past the last column each start one, so a line wider
+/// than the screen takes its rows of the page. The monochrome screen neither
+/// counts towards a page nor raises the prompt.
 class TextConsole final : public MonoNotices {
 public:
     /// Every field 0; `monoPresent` from the display combination (01h as the
@@ -46,11 +48,16 @@ public:
     void putChar(uint8_t character);
     /// putChar for each byte up to the end or the first NUL.
     void writeString(std::string_view text);
+    /// Every byte of `text` as its glyph, control bytes included: for names,
+    /// which may hold any byte and must never move the cursor on their own.
+    void writeGlyphs(std::string_view text);
     /// Writes `message` on the monochrome screen, when there is one, and
     /// leaves the colour screen the target.
     void announce(std::string_view message) override;
     /// Sets the attribute, then writes the text; the attribute stays set.
     void writeStringAttr(uint8_t attribute, std::string_view text);
+    /// Sets the attribute, then writes the text as glyphs (writeGlyphs).
+    void writeGlyphsAttr(uint8_t attribute, std::string_view text);
     /// Sets the attribute, then writes the character.
     void putCharAttr(uint8_t attribute, uint8_t character);
     /// Blanks (zeroes) the colour line at the console's row; column 0.
@@ -80,6 +87,7 @@ public:
 
 private:
     void lineFeed();
+    void countRow();
     void advance();
     void scrollUp();
     void showPagingPrompt();

@@ -86,6 +86,24 @@ TEST(TextConsole, WritesCharacterAndAttributeAndMovesTheHardwareCursor)
     EXPECT_EQ(rig.machine.cursorRow(), 2);
 }
 
+TEST(TextConsole, GlyphsShowEveryByteAndNeverMoveTheCursorOnTheirOwn)
+{
+    Rig rig;
+    rig.console.setCenterWidth(56);
+    rig.console.moveTo(3, 2);
+    const std::string name("a\n\t\b\x1B\x01\r\0z", 9);
+    rig.console.writeGlyphsAttr(0x1E, name);
+    for (size_t i = 0; i < name.size(); ++i) {
+        SCOPED_TRACE(i);
+        EXPECT_EQ(rig.machine.charAt(uint8_t(3 + i), 2), uint8_t(name[i]));
+        EXPECT_EQ(rig.machine.attrAt(uint8_t(3 + i), 2), 0x1E);
+    }
+    EXPECT_EQ(rig.column(), 12);
+    EXPECT_EQ(rig.row(), 2);
+    EXPECT_EQ(rig.machine.cursorColumn(), 12);
+    EXPECT_EQ(rig.console.lineCount(), 0) << "a line feed glyph starts no row";
+}
+
 TEST(TextConsole, LineFeedStartsAtTheCentringMargin)
 {
     struct Case {
@@ -219,6 +237,54 @@ TEST(TextConsole, PagingPromptsAtEveryFullScreen)
     EXPECT_EQ(watcher.rows.size(), 1u);
     rig.lineFeeds(1);
     EXPECT_EQ(watcher.rows.size(), 2u) << "the next prompt comes 24 line feeds later";
+}
+
+TEST(TextConsole, PagingCountsTheRowsThatLongLinesTake)
+{
+    // Every key answers a prompt; the whole screen is kept at each.
+    struct ScreenKeeper : pc::MachineHost {
+        void keyboardWait(pc::Machine& machine) override
+        {
+            std::vector<std::string> rows;
+            for (uint8_t row = 0; row < machine.rows(); ++row)
+                rows.push_back(trimmed(machine.rowText(row)));
+            screens.push_back(rows);
+            machine.typeKey('x');
+        }
+        std::vector<std::vector<std::string>> screens;
+    };
+    Rig rig;
+    ScreenKeeper keeper;
+    rig.machine.setHost(&keeper);
+    rig.console.moveTo(0, 0);
+    rig.console.setPaging(1);
+    rig.console.putChar('\n');
+
+    // Lines of 100 letters take two rows each: twelve fill a page.
+    for (char letter = 'A'; letter < 'A' + 12; ++letter)
+        rig.console.writeString(std::string(100, letter) + "\n");
+    ASSERT_EQ(keeper.screens.size(), 1u);
+    const std::vector<std::string>& page = keeper.screens[0];
+    for (int line = 0; line < 12; ++line) {
+        SCOPED_TRACE(line);
+        EXPECT_EQ(page[size_t(2 * line)], std::string(80, char('A' + line)));
+        EXPECT_EQ(page[size_t(2 * line + 1)], std::string(20, char('A' + line)));
+    }
+    EXPECT_EQ(page[24], "Press [anykey] to continue...");
+
+    // A prompt raised where a line runs on past the last column: its first
+    // row is on the page, the rest goes on at column 0 of the prompt's row.
+    rig.console.writeString(std::string(30, 'a') + "\n");
+    for (int i = 0; i < 11; ++i)
+        rig.console.writeString(std::string(100, 'b') + "\n");
+    EXPECT_EQ(keeper.screens.size(), 1u);
+    rig.console.writeString(std::string(100, 'c'));
+    ASSERT_EQ(keeper.screens.size(), 2u);
+    EXPECT_EQ(keeper.screens[1][0], std::string(30, 'a'));
+    EXPECT_EQ(keeper.screens[1][23], std::string(80, 'c'));
+    EXPECT_EQ(keeper.screens[1][24], "Press [anykey] to continue...");
+    EXPECT_EQ(trimmed(rig.machine.rowText(24)), std::string(20, 'c'));
+    EXPECT_EQ(trimmed(rig.machine.rowText(23)), std::string(80, 'c'));
 }
 
 TEST(TextConsole, AnExtendedKeyAnswersOnePromptOnly)

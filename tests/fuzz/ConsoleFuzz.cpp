@@ -7,6 +7,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <string_view>
 
 int fuzz_targets::console(const uint8_t* data, size_t size)
 {
@@ -57,6 +58,12 @@ int fuzz_targets::console(const uint8_t* data, size_t size)
                 break;
             case 0xF8:
                 console.setCursor(next, after), i += 2;
+                break;
+            case 0xF9: // the next byte as a glyph, whatever it is
+                if (i + 1 < size)
+                    console.writeGlyphs(
+                        std::string_view(reinterpret_cast<const char*>(data + i + 1), 1));
+                ++i;
                 break;
             default:
                 console.putCharAttr(next, byte);
