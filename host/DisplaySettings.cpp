@@ -78,17 +78,16 @@ std::span<const WordSetting> wordSettings()
     return Settings;
 }
 
-std::string quotedSafely(std::string_view value)
+std::string shownSafely(std::string_view value)
 {
     static constexpr char Hex[] = "0123456789abcdef";
-    std::string out = "\"";
+    std::string out;
     for (size_t at = 0; at < value.size();) {
         const auto byte = static_cast<uint8_t>(value[at]);
         char32_t character = 0;
         const size_t length = byte < 0x80 ? 1 : decodeUtf8(value, at, character);
-        if (byte == '"' || byte == '\\') {
-            out += '\\';
-            out += char(byte);
+        if (byte == '\\') {
+            out += "\\\\";
         } else if (byte >= 0x20 && byte < 0x7F) {
             out += char(byte);
         } else if (length > 1 && character >= 0xA0) {
@@ -109,6 +108,17 @@ std::string quotedSafely(std::string_view value)
             continue;
         }
         ++at;
+    }
+    return out;
+}
+
+std::string quotedSafely(std::string_view value)
+{
+    std::string out = "\"";
+    for (const char c : shownSafely(value)) {
+        if (c == '"')
+            out += '\\';
+        out += c;
     }
     return out + "\"";
 }

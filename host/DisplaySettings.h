@@ -34,9 +34,12 @@ struct WordSetting {
 /// QUARVIX_MONO take a path, anything but empty.
 std::span<const WordSetting> wordSettings();
 
-/// `value` in double quotes for a message: control bytes, DEL, C1 controls
-/// and bytes that are no UTF-8 as \xNN, a quote or backslash behind a
-/// backslash, so that a message never carries a terminal's control codes.
+/// `value` for a message: control bytes, DEL, C1 controls and bytes that
+/// are no UTF-8 as \xNN, a backslash doubled, so that a message never
+/// carries a terminal's control codes.
+std::string shownSafely(std::string_view value);
+
+/// shownSafely in double quotes, a quote inside behind a backslash.
 std::string quotedSafely(std::string_view value);
 
 /// The settings as read from the environment.

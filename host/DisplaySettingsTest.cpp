@@ -131,6 +131,7 @@ TEST(DisplaySettings, ValuesInMessagesCarryNoControlCodes)
         SCOPED_TRACE(c.shown);
         EXPECT_EQ(quotedSafely(c.value), c.shown);
     }
+    EXPECT_EQ(shownSafely("shots/\x1b[2J\"x\""), "shots/\\x1b[2J\"x\"") << "a path, unquoted";
 }
 
 TEST(DisplaySettings, AutoDisplay)

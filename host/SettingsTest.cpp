@@ -52,6 +52,7 @@ TEST(Settings, TheProgramSaysOnceWhatItDoesNotUnderstand)
         const char* settings; ///< shell words before the program
         const char* arguments;
         const char* said; ///< all of standard error
+        int status = 0;
     } cases[] = {
         {"a board it does not know", "QUARVIX_BOARD=tseng", "/H",
          "quarvix: QUARVIX_BOARD: unknown value \"tseng\", using \"vesa\"; it takes vesa, "
@@ -67,6 +68,13 @@ TEST(Settings, TheProgramSaysOnceWhatItDoesNotUnderstand)
         {"/MONO with one", "QUARVIX_MONO=", "ROSE.TGA /MONO", nullptr},
         {"/MONO switched off", "", "ROSE.TGA /MONO:-", ""},
         {"/MONO while listing", "", "/INFO ROSE.TGA /MONO", ""},
+        // The paths of files that cannot be written, escape bytes shown.
+        {"a snapshot folder", "QUARVIX_SNAPSHOT=\"$(printf 'no\\033[31m')/shots\"", "ROSE.TGA",
+         "quarvix: cannot write no\\x1b[31m/shots/screen-001.png: No such file or directory\n", 1},
+        {"a monochrome file", "QUARVIX_MONO=\"$(printf 'no\\033[31m')/mono.txt\"", "ROSE.TGA",
+         "quarvix: cannot write no\\x1b[31m/mono.txt: No such file or directory\n", 1},
+        {"a WAV file", "QUARVIX_SOUND=\"wav:$(printf 'no\\033[31m')/chime.wav\"", "ROSE.TGA",
+         "quarvix: cannot write no\\x1b[31m/chime.wav: No such file or directory\n", 1},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -75,12 +83,12 @@ TEST(Settings, TheProgramSaysOnceWhatItDoesNotUnderstand)
             settings += shellQuoted(dir.path() + "/mono.txt");
         int status = -1;
         const std::string said = testing_support::runCommand(
-            "cd " QUARVIX_SOURCE_DIR "/samples && env -u QUARVIX_MONO QUARVIX_DISPLAY=none "
-            "QUARVIX_SOUND=off " +
+            "cd " QUARVIX_SOURCE_DIR "/samples && env -u QUARVIX_MONO -u QUARVIX_SNAPSHOT "
+            "QUARVIX_DISPLAY=none QUARVIX_SOUND=off " +
                 settings + " " + shellQuoted(QUARVIX_BINARY) + " " + c.arguments +
                 " /PAUSE:- </dev/null 2>&1 >/dev/null",
             &status);
-        EXPECT_EQ(status, 0);
+        EXPECT_EQ(status, c.status);
         EXPECT_EQ(said, c.said ? c.said : "");
     }
 }
