@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <iterator>
 
 namespace host {
 
@@ -17,6 +18,10 @@ constexpr std::string_view BoardWords[] = {"vesa", "et4000"};
 constexpr std::string_view DisplayWords[] = {"auto", "window", "terminal", "none"};
 constexpr std::string_view PixelWords[] = {"auto", "symbols", "sixel", "kitty", "halfblocks"};
 constexpr std::string_view SoundWords[] = {"auto", "off", "bell", "audio", "wav:"};
+static_assert(std::size(BoardWords) == size_t(pc::BoardKind::Et4000) + 1);
+static_assert(std::size(DisplayWords) == size_t(DisplayKind::None) + 1);
+static_assert(std::size(PixelWords) == size_t(PixelKind::HalfBlocks) + 1);
+static_assert(std::size(SoundWords) == size_t(SoundKind::Wav) + 1);
 
 enum SettingIndex : size_t { Board, Display, Pixels, Sound };
 const WordSetting Settings[] = {
