@@ -7,6 +7,7 @@
 #include "host/DisplaySettings.h"
 #include "host/Frontend.h"
 #include "host/PictureHost.h"
+#include "host/Settings.h"
 #include "host/Tty.h"
 #include "pc/Machine.h"
 #include "text/ErrorReporter.h"
@@ -57,6 +58,10 @@ int runOnHost(int argc, char** argv)
     const host::DisplaySettings settings = host::readDisplaySettings(environment);
     for (const std::string& problem : settings.problems)
         std::fprintf(stderr, "quarvix: %s\n", problem.c_str());
+    // Only viewing shows the monochrome report.
+    const bool monoReport = asked.monoInfo && !asked.help && !asked.info && !asked.convert;
+    if (const std::string advice = host::monoReportAdvice(monoReport, settings); !advice.empty())
+        std::fprintf(stderr, "quarvix: %s\n", advice.c_str());
     pc::MachineConfig config = frontend.machineConfig();
     config.monoAdapter = !settings.monoPath.empty();
     pc::Machine machine(config);

@@ -1,68 +1,147 @@
 // host/DisplaySettings.cpp
-// Reading and resolving the display, pixel, snapshot, mono and sound settings.
+// Reading and resolving the board, display, pixel, snapshot, mono and sound settings.
 #include "host/DisplaySettings.h"
 
+#include "base/Ascii.h"
+#include "base/Cp437.h"
+
+#include <algorithm>
 #include <cstdlib>
-#include <string_view>
-#include <utility>
+#include <iterator>
 
 namespace host {
 
 namespace {
 
-template <typename Kind> using Names = std::vector<std::pair<std::string_view, Kind>>;
+// Each list is in the order of the kind it fills, the default first.
+constexpr std::string_view BoardWords[] = {"vesa", "et4000"};
+constexpr std::string_view DisplayWords[] = {"auto", "window", "terminal", "none"};
+constexpr std::string_view PixelWords[] = {"auto", "symbols", "sixel", "kitty", "halfblocks"};
+constexpr std::string_view SoundWords[] = {"auto", "off", "bell", "audio", "wav:"};
+static_assert(std::size(BoardWords) == size_t(pc::BoardKind::Et4000) + 1);
+static_assert(std::size(DisplayWords) == size_t(DisplayKind::None) + 1);
+static_assert(std::size(PixelWords) == size_t(PixelKind::HalfBlocks) + 1);
+static_assert(std::size(SoundWords) == size_t(SoundKind::Wav) + 1);
 
-template <typename Kind>
-Kind lookUp(const char* name, const char* value, const Names<Kind>& names, Kind fallback,
-            std::vector<std::string>& problems)
+enum SettingIndex : size_t { Board, Display, Pixels, Sound };
+const WordSetting Settings[] = {
+    {"QUARVIX_BOARD", BoardWords},
+    {"QUARVIX_DISPLAY", DisplayWords},
+    {"QUARVIX_PIXELS", PixelWords},
+    {"QUARVIX_SOUND", SoundWords},
+};
+
+bool sameLetters(std::string_view a, std::string_view b)
 {
-    if (!value || !*value)
-        return fallback;
-    for (const auto& [word, kind] : names)
-        if (word == value)
-            return kind;
-    problems.push_back(std::string(name) + ": unknown value \"" + value + "\", using \"" +
-                       std::string(names.front().first) + "\"");
-    return fallback;
+    return a.size() == b.size() && asciiLower(a) == asciiLower(b);
+}
+
+/// The words of `setting` as a message lists them: "auto, off, wav:PATH".
+std::string wordList(const WordSetting& setting)
+{
+    std::string list;
+    for (const std::string_view word : setting.words) {
+        if (!list.empty())
+            list += ", ";
+        list += word;
+        if (word.ends_with(':'))
+            list += "PATH";
+    }
+    return list;
+}
+
+/// The position among the setting's words of what `environment` gives it: 0
+/// (the default) when it is unset or empty, and also, said in `problems`,
+/// when it is none of them. `path` gets what follows a word ending in ':'.
+size_t readWord(const WordSetting& setting, const Environment& environment, std::string& path,
+                std::vector<std::string>& problems)
+{
+    const char* given = environment(setting.name);
+    if (!given || !*given)
+        return 0;
+    const std::string_view value = given;
+    for (size_t i = 0; i < setting.words.size(); ++i) {
+        const std::string_view word = setting.words[i];
+        if (!word.ends_with(':') && sameLetters(value, word))
+            return i;
+        if (word.ends_with(':') && value.size() > word.size() &&
+            sameLetters(value.substr(0, word.size()), word)) {
+            path = std::string(value.substr(word.size()));
+            return i;
+        }
+    }
+    problems.push_back(std::string(setting.name) + ": unknown value " + quotedSafely(value) +
+                       ", using \"" + std::string(setting.words.front()) + "\"; it takes " +
+                       wordList(setting));
+    return 0;
 }
 
 } // namespace
+
+std::span<const WordSetting> wordSettings()
+{
+    return Settings;
+}
+
+std::string shownSafely(std::string_view value)
+{
+    static constexpr char Hex[] = "0123456789abcdef";
+    std::string out;
+    for (size_t at = 0; at < value.size();) {
+        const auto byte = static_cast<uint8_t>(value[at]);
+        char32_t character = 0;
+        const size_t length = byte < 0x80 ? 1 : decodeUtf8(value, at, character);
+        if (byte == '\\') {
+            out += "\\\\";
+        } else if (byte >= 0x20 && byte < 0x7F) {
+            out += char(byte);
+        } else if (length > 1 && character >= 0xA0) {
+            out += value.substr(at, length);
+            at += length;
+            continue;
+        } else {
+            // A control byte, DEL, a C1 control or a byte of no character:
+            // each byte on its own.
+            const size_t bytes = std::max<size_t>(length, 1);
+            for (size_t i = 0; i < bytes; ++i) {
+                const auto b = static_cast<uint8_t>(value[at + i]);
+                out += "\\x";
+                out += Hex[b >> 4];
+                out += Hex[b & 0x0F];
+            }
+            at += bytes;
+            continue;
+        }
+        ++at;
+    }
+    return out;
+}
+
+std::string quotedSafely(std::string_view value)
+{
+    std::string out = "\"";
+    for (const char c : shownSafely(value)) {
+        if (c == '"')
+            out += '\\';
+        out += c;
+    }
+    return out + "\"";
+}
 
 DisplaySettings readDisplaySettings(const Environment& environment)
 {
     const Environment get =
         environment ? environment : [](const char* name) { return std::getenv(name); };
     DisplaySettings settings;
-    settings.display = lookUp<DisplayKind>("QUARVIX_DISPLAY", get("QUARVIX_DISPLAY"),
-                                           {{"auto", DisplayKind::Auto},
-                                            {"window", DisplayKind::Window},
-                                            {"terminal", DisplayKind::Terminal},
-                                            {"none", DisplayKind::None}},
-                                           DisplayKind::Auto, settings.problems);
-    settings.pixels = lookUp<PixelKind>("QUARVIX_PIXELS", get("QUARVIX_PIXELS"),
-                                        {{"auto", PixelKind::Auto},
-                                         {"symbols", PixelKind::Symbols},
-                                         {"sixel", PixelKind::Sixel},
-                                         {"kitty", PixelKind::Kitty},
-                                         {"halfblocks", PixelKind::HalfBlocks}},
-                                        PixelKind::Auto, settings.problems);
+    std::string unused;
+    settings.board = pc::BoardKind(readWord(Settings[Board], get, unused, settings.problems));
+    settings.display = DisplayKind(readWord(Settings[Display], get, unused, settings.problems));
+    settings.pixels = PixelKind(readWord(Settings[Pixels], get, unused, settings.problems));
+    settings.sound = SoundKind(readWord(Settings[Sound], get, settings.wavPath, settings.problems));
     if (const char* dir = get("QUARVIX_SNAPSHOT"))
         settings.snapshotDirectory = dir;
     if (const char* mono = get("QUARVIX_MONO"))
         settings.monoPath = mono;
-
-    const char* sound = get("QUARVIX_SOUND");
-    if (sound && std::string_view(sound).starts_with("wav:") && sound[4]) {
-        settings.sound = SoundKind::Wav;
-        settings.wavPath = sound + 4;
-    } else {
-        settings.sound = lookUp<SoundKind>("QUARVIX_SOUND", sound,
-                                           {{"auto", SoundKind::Auto},
-                                            {"off", SoundKind::Off},
-                                            {"bell", SoundKind::Bell},
-                                            {"audio", SoundKind::Audio}},
-                                           SoundKind::Auto, settings.problems);
-    }
     const char* ci = get("CI");
     settings.continuousIntegration = ci && *ci;
     const char* ssh = get("SSH_CONNECTION");

@@ -3,6 +3,7 @@
 #include "host/Mono.h"
 
 #include "base/Cp437.h"
+#include "host/DisplaySettings.h"
 #include "host/OutputFile.h"
 #include "pc/Pc.h"
 
@@ -127,7 +128,8 @@ void MonoDisplay::record(std::span<const uint8_t> cells)
         return;
     // Said once: the file is written again after every picture.
     if (!failed_)
-        std::fprintf(stderr, "quarvix: cannot write %s: %s\n", path_.c_str(), error.c_str());
+        std::fprintf(stderr, "quarvix: cannot write %s: %s\n", shownSafely(path_).c_str(),
+                     error.c_str());
     failed_ = true;
 }
 

@@ -34,17 +34,45 @@ unsigned cubeIndex(const uint8_t* rgb)
     return 16 + 36 * level(rgb[0]) + 6 * level(rgb[1]) + level(rgb[2]);
 }
 
-void appendColour(std::string& out, bool background, const uint8_t* rgb, TerminalColours colours)
+/// The VGA text colour nearest to `rgb` among the first `count` (8 or 16).
+uint8_t nearestVgaColour(const uint8_t* rgb, uint8_t count)
 {
-    if (colours == TerminalColours::TrueColour) {
+    uint8_t best = 0;
+    int bestDistance = 0;
+    for (uint8_t colour = 0; colour < count; ++colour) {
+        const uint32_t vga = vgaColour(colour);
+        const int dr = int(vga >> 16) - rgb[0];
+        const int dg = int((vga >> 8) & 0xFF) - rgb[1];
+        const int db = int(vga & 0xFF) - rgb[2];
+        const int distance = dr * dr + dg * dg + db * db;
+        if (colour == 0 || distance < bestDistance) {
+            best = colour;
+            bestDistance = distance;
+        }
+    }
+    return best;
+}
+
+void appendColour(std::string& out, bool background, const uint8_t* rgb, TextColours colours)
+{
+    switch (colours) {
+    case TextColours::TrueColour:
         out += background ? "\x1b[48;2;" : "\x1b[38;2;";
         out += std::to_string(rgb[0]) + ";" + std::to_string(rgb[1]) + ";" +
                std::to_string(rgb[2]) + "m";
-    } else {
-        // NOTE: 16-colour terminals get the colour cube too; nearly all of
-        // them take it, and a picture in 16 colours says little.
+        break;
+    case TextColours::Fixed256:
         out += background ? "\x1b[48;5;" : "\x1b[38;5;";
         out += std::to_string(cubeIndex(rgb)) + "m";
+        break;
+    default: {
+        // As the text: sixteen colours in front (the bright ones 90-97),
+        // eight behind.
+        const uint8_t colour = nearestVgaColour(rgb, background ? 8 : 16);
+        const unsigned code = (background ? 40u : colour >= 8 ? 90u : 30u) + ansiColour(colour);
+        out += "\x1b[" + std::to_string(code) + "m";
+        break;
+    }
     }
 }
 
@@ -82,7 +110,7 @@ PictureOutput choosePictureOutput(PixelKind setting, const Environment& environm
     bool sixel = false;
 #ifdef QUARVIX_HAVE_CHAFA
     if (haveChafa()) {
-        // chafa decides from the environment alone.
+        // libchafa tells kitty and sixel terminals from the environment alone.
         std::vector<std::string> entries;
         if (environment) {
             for (const char* name :
@@ -99,30 +127,17 @@ PictureOutput choosePictureOutput(PixelKind setting, const Environment& environm
         gchar** ownEnvironment = environment ? nullptr : g_get_environ();
         ChafaTermInfo* info = chafa_term_db_detect(chafa_term_db_get_default(),
                                                    environment ? envp.data() : ownEnvironment);
-        if (chafa_term_info_have_seq(info, CHAFA_TERM_SEQ_SET_COLOR_FGBG_DIRECT))
-            output.colours = TerminalColours::TrueColour;
-        else if (chafa_term_info_have_seq(info, CHAFA_TERM_SEQ_SET_COLOR_FGBG_256))
-            output.colours = TerminalColours::Colours240;
-        else
-            output.colours = TerminalColours::Colours16;
         kitty = chafa_term_info_have_seq(info, CHAFA_TERM_SEQ_BEGIN_KITTY_IMMEDIATE_IMAGE_V1);
         sixel = chafa_term_info_have_seq(info, CHAFA_TERM_SEQ_BEGIN_SIXELS);
         chafa_term_info_unref(info);
         g_strfreev(ownEnvironment);
-    } else
-#endif
-    {
-        const Environment get =
-            environment ? environment : [](const char* name) { return std::getenv(name); };
-        const std::string colourTerm = get("COLORTERM") ? get("COLORTERM") : "";
-        const std::string term = get("TERM") ? get("TERM") : "";
-        if (colourTerm == "truecolor" || colourTerm == "24bit")
-            output.colours = TerminalColours::TrueColour;
-        else if (term.find("256") != std::string::npos)
-            output.colours = TerminalColours::Colours240;
-        else
-            output.colours = TerminalColours::Colours16;
     }
+#endif
+    // NOTE: the colours are the text's, not those of libchafa's terminal
+    // database, which gives many a 256-colour terminal 24-bit colour.
+    const Environment get =
+        environment ? environment : [](const char* name) { return std::getenv(name); };
+    output.colours = textColoursFor(get("COLORTERM"), get("TERM"));
     switch (setting) {
     case PixelKind::Auto:
         output.pixels = !haveChafa() ? PixelKind::HalfBlocks
@@ -193,7 +208,7 @@ PicturePlace fitPictureWithin(unsigned width, unsigned height, const CellArea& a
 }
 
 std::string renderHalfBlocks(std::span<const uint8_t> rgb, unsigned width, unsigned height,
-                             const PicturePlace& place, TerminalColours colours)
+                             const PicturePlace& place, TextColours colours)
 {
     std::string out;
     if (width == 0 || height == 0 || rgb.size() < size_t(width) * height * 3 ||
@@ -244,10 +259,12 @@ std::string renderWithChafa(std::span<const uint8_t> rgb, unsigned width, unsign
     chafa_canvas_config_set_geometry(config, int(place.columns), int(place.rows));
     chafa_canvas_config_set_cell_geometry(config, int(area.cellWidth), int(area.cellHeight));
     chafa_canvas_config_set_symbol_map(config, symbols);
+    // The colours of the text: 24-bit, the palette entries 16 to 255, or
+    // sixteen in front of eight.
     chafa_canvas_config_set_canvas_mode(
-        config, output.colours == TerminalColours::TrueColour   ? CHAFA_CANVAS_MODE_TRUECOLOR
-                : output.colours == TerminalColours::Colours240 ? CHAFA_CANVAS_MODE_INDEXED_240
-                                                                : CHAFA_CANVAS_MODE_INDEXED_16);
+        config, output.colours == TextColours::TrueColour ? CHAFA_CANVAS_MODE_TRUECOLOR
+                : output.colours == TextColours::Fixed256 ? CHAFA_CANVAS_MODE_INDEXED_240
+                                                          : CHAFA_CANVAS_MODE_INDEXED_16_8);
     chafa_canvas_config_set_pixel_mode(
         config, output.pixels == PixelKind::Kitty   ? CHAFA_PIXEL_MODE_KITTY
                 : output.pixels == PixelKind::Sixel ? CHAFA_PIXEL_MODE_SIXELS
@@ -319,9 +336,9 @@ void TerminalPicture::enter()
 std::string TerminalPicture::blackScreen() const
 {
     // The rows and columns around the picture are black, as on the board.
-    const char* black = output_.colours == TerminalColours::TrueColour   ? "\x1b[48;2;0;0;0m"
-                        : output_.colours == TerminalColours::Colours240 ? "\x1b[48;5;16m"
-                                                                         : "\x1b[40m";
+    const char* black = output_.colours == TextColours::TrueColour ? "\x1b[48;2;0;0;0m"
+                        : output_.colours == TextColours::Fixed256 ? "\x1b[48;5;16m"
+                                                                   : "\x1b[40m";
     return std::string("\x1b[0m") + black + "\x1b[H\x1b[2J\x1b[0m";
 }
 

@@ -5,6 +5,7 @@
 #pragma once
 
 #include "host/DisplaySettings.h"
+#include "host/Sgr.h"
 #include "pc/SvgaBoard.h"
 
 #include <cstdint>
@@ -15,13 +16,13 @@
 
 namespace host {
 
-/// How many colours the terminal takes.
-enum class TerminalColours { TrueColour, Colours240, Colours16 };
-
 /// What terminal pictures are made of.
 struct PictureOutput {
     PixelKind pixels = PixelKind::HalfBlocks; ///< never Auto
-    TerminalColours colours = TerminalColours::TrueColour;
+    /// The colours of symbols and half blocks, those of the text: 24-bit,
+    /// the entries 16 to 255 of the 256-colour palette, or the sixteen ANSI
+    /// colours in front of the eight ANSI backgrounds (also for None).
+    TextColours colours = TextColours::TrueColour;
     bool operator==(const PictureOutput&) const = default;
 };
 
@@ -29,9 +30,10 @@ struct PictureOutput {
 bool haveChafa();
 
 /// Resolves QUARVIX_PIXELS against what the environment says of the terminal:
-/// colours in the order true colour, 240, 16, and for Auto pixels kitty, then
-/// sixel, else symbols (half blocks without libchafa). Symbols, sixel and
-/// kitty become half blocks without libchafa.
+/// the colours the text screen takes (textColoursFor COLORTERM and TERM; a
+/// picture keeps its colours under NO_COLOR), and for Auto pixels kitty, then
+/// sixel, else symbols, as libchafa's terminal database knows the terminal.
+/// Symbols, sixel and kitty become half blocks without libchafa.
 PictureOutput choosePictureOutput(PixelKind setting, const Environment& environment = {});
 
 /// The terminal's size in cells and the size of one cell in pixels.
@@ -68,7 +70,7 @@ PicturePlace fitPictureWithin(unsigned width, unsigned height, const CellArea& a
 /// Draws 8-bit RGB pixels into `place` with upper-half-block characters,
 /// two picture rows per cell row, each half the average of its pixels.
 std::string renderHalfBlocks(std::span<const uint8_t> rgb, unsigned width, unsigned height,
-                             const PicturePlace& place, TerminalColours colours);
+                             const PicturePlace& place, TextColours colours);
 
 /// Draws the picture with libchafa in the output's pixel form; empty without
 /// libchafa or for half blocks.

@@ -283,7 +283,8 @@ void PictureHost::pictureDrawn(pc::Machine& machine)
     if (machine.board().mode().graphics) {
         present(machine);
         if (snapshots_ && !snapshots_->take(machine.board())) {
-            std::fprintf(stderr, "quarvix: cannot write %s: %s\n", snapshots_->nextPath().c_str(),
+            std::fprintf(stderr, "quarvix: cannot write %s: %s\n",
+                         shownSafely(snapshots_->nextPath()).c_str(),
                          snapshots_->lastError().c_str());
             snapshotFailed_ = true;
         }

@@ -7,11 +7,13 @@
 #include "tests/support/ImageFiles.h"
 #include "tests/support/MachineFixture.h"
 #include "tests/support/PictureHostRun.h"
+#include "tests/support/Shell.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <chrono>
+#include <cstdlib>
 #include <cstring>
 #include <map>
 
@@ -26,13 +28,13 @@ TEST(Picture, OutputChosenFromTheEnvironmentOrTheSetting)
 {
     const auto xterm256 = fakeEnvironment({{"TERM", "screen-256color"}});
     EXPECT_EQ(choosePictureOutput(PixelKind::Auto, fakeEnvironment({{"TERM", "linux"}})).colours,
-              TerminalColours::Colours16);
+              TextColours::Ansi16);
     EXPECT_EQ(choosePictureOutput(PixelKind::HalfBlocks, xterm256).pixels, PixelKind::HalfBlocks);
-    EXPECT_EQ(choosePictureOutput(PixelKind::Auto, xterm256).colours, TerminalColours::Colours240);
+    EXPECT_EQ(choosePictureOutput(PixelKind::Auto, xterm256).colours, TextColours::Fixed256);
     EXPECT_EQ(choosePictureOutput(PixelKind::Auto,
                                   fakeEnvironment({{"TERM", "xterm"}, {"COLORTERM", "truecolor"}}))
                   .colours,
-              TerminalColours::TrueColour);
+              TextColours::TrueColour);
     if (!haveChafa()) {
         EXPECT_EQ(choosePictureOutput(PixelKind::Kitty, xterm256).pixels, PixelKind::HalfBlocks);
         return;
@@ -44,6 +46,111 @@ TEST(Picture, OutputChosenFromTheEnvironmentOrTheSetting)
     EXPECT_EQ(choosePictureOutput(PixelKind::Auto, fakeEnvironment({{"TERM", "mlterm"}})).pixels,
               PixelKind::Sixel);
     EXPECT_EQ(choosePictureOutput(PixelKind::Sixel, xterm256).pixels, PixelKind::Sixel);
+}
+
+TEST(Picture, PicturesTakeTheColoursOfTheText)
+{
+    struct Case {
+        std::map<std::string, std::string> environment;
+        TextColours colours;
+    } cases[] = {
+        // libchafa's terminal database would give this one 24-bit colour.
+        {{{"TERM", "xterm-256color"}}, TextColours::Fixed256},
+        {{{"TERM", "xterm-256color"}, {"COLORTERM", "truecolor"}}, TextColours::TrueColour},
+        {{{"TERM", "xterm"}}, TextColours::Ansi16},
+        {{{"TERM", "xterm-kitty"}}, TextColours::Ansi16},
+        // The picture keeps its colours where the text has none.
+        {{{"TERM", "screen-256color"}, {"NO_COLOR", "1"}}, TextColours::Fixed256},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.environment.at("TERM"));
+        for (const PixelKind pixels : {PixelKind::Auto, PixelKind::Symbols, PixelKind::HalfBlocks})
+            EXPECT_EQ(choosePictureOutput(pixels, fakeEnvironment(c.environment)).colours,
+                      c.colours);
+    }
+}
+
+/// The highest colour tier among the SGR codes of `out`: 0 none, 1 the
+/// sixteen colours in front and eight behind, 2 the bright backgrounds too,
+/// 3 the 256-colour palette, 4 24-bit colour.
+int highestColourTier(std::string_view out)
+{
+    int highest = 0;
+    for (size_t at = out.find("\x1b["); at != std::string_view::npos;
+         at = out.find("\x1b[", at + 1)) {
+        const size_t end = out.find_first_of(
+            "@ABCDEFGHIJKLMNOPQRSTUVWXYZ[\\]^_`abcdefghijklmnopqrstuvwxyz{|}~", at + 2);
+        if (end == std::string_view::npos || out[end] != 'm')
+            continue;
+        std::vector<int> codes;
+        std::string_view rest = out.substr(at + 2, end - at - 2);
+        while (true) {
+            const size_t cut = rest.find_first_of(";:");
+            codes.push_back(std::atoi(std::string(rest.substr(0, cut)).c_str()));
+            if (cut == std::string_view::npos)
+                break;
+            rest.remove_prefix(cut + 1);
+        }
+        for (size_t i = 0; i < codes.size(); ++i) {
+            const int code = codes[i];
+            if ((code == 38 || code == 48) && i + 1 < codes.size()) {
+                highest = std::max(highest, codes[i + 1] == 2 ? 4 : 3);
+                i += codes[i + 1] == 2 ? 4 : 2;
+            } else if ((code >= 30 && code <= 37) || (code >= 40 && code <= 47) ||
+                       (code >= 90 && code <= 97)) {
+                highest = std::max(highest, 1);
+            } else if (code >= 100 && code <= 107) {
+                highest = std::max(highest, 2);
+            }
+        }
+    }
+    return highest;
+}
+
+TEST(Picture, SymbolsAndHalfBlocksStayInTheColoursOfTheText)
+{
+    std::vector<uint8_t> rgb(64 * 48 * 3);
+    for (size_t i = 0; i < rgb.size(); ++i)
+        rgb[i] = uint8_t(i * 7 + i / 192 * 13);
+    const CellArea area{40, 12, 10, 20};
+    const PicturePlace place = fitPicture(64, 48, area);
+    const struct {
+        TextColours colours;
+        int tier;
+    } tiers[] = {
+        {TextColours::TrueColour, 4}, {TextColours::Fixed256, 3}, {TextColours::Ansi16, 1}};
+    for (const auto& t : tiers) {
+        SCOPED_TRACE(int(t.colours));
+        EXPECT_EQ(highestColourTier(renderHalfBlocks(rgb, 64, 48, place, t.colours)), t.tier);
+        if (haveChafa()) {
+            EXPECT_EQ(highestColourTier(renderWithChafa(rgb, 64, 48, place, area,
+                                                        {PixelKind::Symbols, t.colours})),
+                      t.tier);
+        }
+    }
+    // White is bright white in front but light grey behind: the text has no
+    // bright backgrounds either.
+    const uint8_t white[] = {0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF};
+    EXPECT_EQ(renderHalfBlocks(white, 1, 2, {0, 0, 1, 1}, TextColours::Ansi16),
+              "\x1b[1;1H\x1b[97m\x1b[47m\xE2\x96\x80\x1b[0m");
+}
+
+TEST(Picture, TheProgramSendsA256ColourTerminalNo24BitColour)
+{
+    // A picture of many colours, shown in the terminal: standard output is
+    // a file here, which the terminal pictures go to all the same.
+    for (const char* pixels : {"symbols", "halfblocks"}) {
+        SCOPED_TRACE(pixels);
+        int status = -1;
+        const std::string out = testing_support::runCommand(
+            "cd " QUARVIX_SOURCE_DIR "/samples && env -u COLORTERM -u NO_COLOR "
+            "TERM=xterm-256color QUARVIX_DISPLAY=terminal QUARVIX_SOUND=off QUARVIX_PIXELS=" +
+                std::string(pixels) + " " QUARVIX_BINARY " ROSE.TGA /PAUSE:- </dev/null 2>&1",
+            &status);
+        EXPECT_EQ(status, 0);
+        ASSERT_NE(out.find("\x1b[?1049h"), std::string::npos) << "a picture was shown";
+        EXPECT_EQ(highestColourTier(out), 3);
+    }
 }
 
 TEST(Picture, FitKeepsTheAspectAndCentres)
@@ -90,12 +197,12 @@ TEST(Picture, HalfBlocksAverageTwoRowsPerCell)
         0xFF, 0x00, 0x00, 0xFF, 0x00, 0x00, // row 2
         0x00, 0x00, 0xFF, 0x00, 0x00, 0xFF, // row 3
     };
-    const std::string out = renderHalfBlocks(rgb, 2, 4, {3, 1, 1, 2}, TerminalColours::TrueColour);
+    const std::string out = renderHalfBlocks(rgb, 2, 4, {3, 1, 1, 2}, TextColours::TrueColour);
     EXPECT_EQ(out, "\x1b[2;4H\x1b[38;2;32;48;64m\x1b[48;2;32;48;64m\xE2\x96\x80\x1b[0m"
                    "\x1b[3;4H\x1b[38;2;255;0;0m\x1b[48;2;0;0;255m\xE2\x96\x80\x1b[0m");
-    EXPECT_EQ(renderHalfBlocks(rgb, 2, 4, {0, 0, 1, 1}, TerminalColours::Colours240),
+    EXPECT_EQ(renderHalfBlocks(rgb, 2, 4, {0, 0, 1, 1}, TextColours::Fixed256),
               "\x1b[1;1H\x1b[38;5;23m\x1b[48;5;90m\xE2\x96\x80\x1b[0m");
-    EXPECT_EQ(renderHalfBlocks(rgb, 2, 5, {0, 0, 1, 1}, TerminalColours::TrueColour), "")
+    EXPECT_EQ(renderHalfBlocks(rgb, 2, 5, {0, 0, 1, 1}, TextColours::TrueColour), "")
         << "too few pixels for the size";
 }
 
@@ -119,7 +226,7 @@ TEST(Picture, ChafaOutputsItsPixelForms)
     for (const Case& c : cases) {
         SCOPED_TRACE(int(c.pixels));
         const std::string out =
-            renderWithChafa(rgb, 64, 48, place, area, {c.pixels, TerminalColours::TrueColour});
+            renderWithChafa(rgb, 64, 48, place, area, {c.pixels, TextColours::TrueColour});
         const std::string move =
             "\x1b[" + std::to_string(place.top + 1) + ";" + std::to_string(place.left + 1) + "H";
         ASSERT_TRUE(out.starts_with(move));
@@ -136,7 +243,7 @@ std::string terminalOutput(const std::vector<std::string>& arguments,
     std::string written;
     PictureHost::Setup setup;
     setup.display = DisplayKind::Terminal;
-    setup.pictures = {PixelKind::HalfBlocks, TerminalColours::TrueColour};
+    setup.pictures = {PixelKind::HalfBlocks, TextColours::TrueColour};
     setup.terminalWriter = [&](std::string_view text) { written += text; };
     setup.terminalFd = -1;
     pc::MachineConfig config;
@@ -196,7 +303,7 @@ TEST(Picture, AnimationFramesArePacedByDeadline)
     std::vector<milliseconds> shown; // when each frame was presented
     PictureHost::Setup setup;
     setup.display = DisplayKind::Terminal;
-    setup.pictures = {PixelKind::HalfBlocks, TerminalColours::TrueColour};
+    setup.pictures = {PixelKind::HalfBlocks, TextColours::TrueColour};
     setup.terminalFd = -1;
     setup.enterAlternate = setup.leaveAlternate = [] {};
     setup.clock = [&] { return now; };
