@@ -72,14 +72,28 @@ void applyOption(Options& options, std::string_view word)
     }
 }
 
+/// True for a word that begins with "/" but is an absolute path: a second
+/// "/" comes before any ":" (no option is spelled so, while "/PALF:/x.pal"
+/// still is one), or the word names an existing file or folder.
+bool isAbsolutePath(std::string_view argument, const PathExists& exists)
+{
+    if (argument.empty() || argument[0] != '/')
+        return false;
+    if (argument.find('/', 1) < argument.find(':'))
+        return true;
+    return exists && exists(argument);
+}
+
 } // namespace
 
-void parseCommandLine(Options& options, std::span<const std::string> arguments)
+void parseCommandLine(Options& options, std::span<const std::string> arguments,
+                      const PathExists& exists)
 {
     bool optionsEnded = false;
     for (size_t i = 1; i < arguments.size(); ++i) {
         const std::string& argument = arguments[i];
-        if (optionsEnded || argument.empty() || (argument[0] != '/' && argument[0] != '-')) {
+        if (optionsEnded || argument.empty() || (argument[0] != '/' && argument[0] != '-') ||
+            isAbsolutePath(argument, exists)) {
             if (!argument.empty())
                 options.fileSpecs.push_back(asciiUpper(argument));
             continue;

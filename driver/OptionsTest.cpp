@@ -82,6 +82,17 @@ TEST(Options, ParserRules)
              o.fileSpecs = {"/HOME/ME/*.TGA", "-X.TGA", "--"};
          }},
         {{"/INFO", "--", "/CONV"}, [](Options& o) { o.info = 1, o.fileSpecs = {"/CONV"}; }},
+        // A word with a second "/" before any ":" is an absolute path; a
+        // colon first keeps it an option.
+        {{"/home/me/pics/x.tga", "/INFO"},
+         [](Options& o) { o.fileSpecs = {"/HOME/ME/PICS/X.TGA"}, o.info = 1; }},
+        {{"/h/", "/?/x", "//"},
+         [](Options& o) {
+             o.fileSpecs = {"/H/", "/?/X", "//"};
+         }},
+        {{"/PALF:/x/y.pal"}, [](Options& o) { o.paletteFile = "/X/Y.PAL"; }},
+        {{"/MODE:4/x"}, [](Options&) {}},
+        {{"/H:/x", "/tmp"}, [](Options& o) { o.help = 1; }},
         {{"--", "--help", "--version"},
          [](Options& o) {
              o.fileSpecs = {"--HELP", "--VERSION"};
@@ -176,6 +187,17 @@ TEST(Options, ParserRules)
         c.expect(expected);
         expectEqual(parsed, expected);
     }
+}
+
+TEST(Options, AWordThatNamesAnExistingFileOrFolderIsAPath)
+{
+    const PathExists exists = [](std::string_view path) { return path == "/tmp" || path == "/H"; };
+    const std::vector<std::string> arguments{"QUARVIX.EXE", "/tmp", "/INFO", "/H", "/HOME", "tmp"};
+    Options parsed;
+    parseCommandLine(parsed, arguments, exists);
+    EXPECT_EQ(parsed.fileSpecs, (std::vector<std::string>{"/TMP", "/H", "TMP"}));
+    EXPECT_EQ(parsed.info, 1);
+    EXPECT_EQ(parsed.help, 1) << "/HOME names nothing, so it still asks for help";
 }
 
 TEST(Options, OptionValueIsWhatFollowsTheFirstColon)

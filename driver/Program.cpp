@@ -154,7 +154,10 @@ constexpr uint16_t AnyLine = 0;
 {
     pc::Pc& pc = run.pc;
     Options options;
-    parseCommandLine(options, arguments);
+    parseCommandLine(options, arguments, [&pc](std::string_view path) {
+        pc::FileStatus status;
+        return pc.dos.fileStatus(path, status);
+    });
     console.init(pc::TextScreen::Colour);
     console.setPaging(options.pause);
     run.reporter.attachConsole(&console);

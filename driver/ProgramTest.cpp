@@ -138,6 +138,31 @@ TEST(Program, HelpShowsTheUsageTextWhateverElseIsGiven)
     EXPECT_FALSE(paged.keysQueued());
 }
 
+TEST(Program, AnAbsolutePathIsAFileSpecificationNotAnOption)
+{
+    TempDir dir;
+    dir.write("h.tga", "x");
+    const std::string absolute = std::filesystem::absolute(dir.path()).string();
+    ASSERT_EQ(absolute[0], '/');
+    const std::vector<std::vector<std::string>> runs = {
+        {"/INFO", absolute + "/h.tga"},
+        {"/INFO", absolute + "/*.TGA", "/PAUSE:-"},
+    };
+    for (const std::vector<std::string>& arguments : runs) {
+        SCOPED_TRACE(arguments[1]);
+        pc::Machine machine;
+        EXPECT_EQ(runQuarvix(machine, arguments), 0);
+        EXPECT_NE(testing_support::screenText(machine).find(" H.TGA "), std::string::npos)
+            << testing_support::screenText(machine);
+    }
+
+    // The root folder, a path with one "/" only, is named too: whatever it
+    // holds, it is a file specification and no missing one.
+    pc::Machine root;
+    runQuarvix(root, {"/INFO", "/", "/PAUSE:-"});
+    EXPECT_EQ(testing_support::screenText(root).find("You must specify"), std::string::npos);
+}
+
 TEST(Program, AMatchingFileIsViewedAndTheSavedScreenComesBack)
 {
     TempDir dir;
