@@ -39,6 +39,11 @@ int runOnHost(int argc, char** argv)
     std::vector<std::string> arguments(argv, argv + argc);
     Options asked;
     parseCommandLine(asked, arguments);
+    if (!asked.commandLineError.empty()) {
+        // A mistyped option ends the run before any screen, as other programs do.
+        std::fputs(commandLineErrorText(asked).c_str(), stderr);
+        return 2;
+    }
     if (asked.version) {
         // One plain line, no screen: what a script or a package tool reads.
         host::tty::writeOut(std::string("Quarvix ") + VersionText +

@@ -25,5 +25,9 @@ struct Options {
     uint8_t help = 0;
     uint8_t clearScreen = 1; ///< each picture alone unless /CLS:-
     uint8_t monoInfo = 0;
-    uint8_t version = 0; ///< --version: the name, version and build date, no screen
+    uint8_t version = 0;  ///< --version: the name, version and build date, no screen
+    uint8_t longHelp = 0; ///< --help: the usage screen, then the long spellings
+    /// What is wrong with the command line ("unknown option '--x'"), from the
+    /// first word that is wrong; empty when nothing is. No job runs then.
+    std::string commandLineError;
 };

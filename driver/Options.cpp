@@ -1,8 +1,11 @@
 // driver/Options.cpp
-// The command-line parser: the file specification and the slash options.
+// The command-line parser: the file specification, the slash options and
+// their long spellings.
 #include "driver/Options.h"
 
 #include "base/Ascii.h"
+
+#include <utility>
 
 namespace {
 
@@ -72,14 +75,102 @@ void applyOption(Options& options, std::string_view word)
     }
 }
 
+/// The long spelling of a slash option. A flag takes "--name", "--name=value"
+/// and "--no-name"; an option with a value takes "--name=value" only.
+struct LongOption {
+    std::string_view name;  ///< after "--"
+    std::string_view word;  ///< the slash option's word, without its prefix
+    std::string_view value; ///< what the help shows as its value; empty for a flag
+};
+
+constexpr LongOption LongOptions[] = {
+    {"4dos", "4DOS", ""},
+    {"cls", "CLS", ""},
+    {"colors", "COLORS", "< 256 | 32768 >"},
+    {"comp", "COMP", "< rle | none >"},
+    {"conv", "CONV", ""},
+    {"info", "INFO", ""},
+    {"mode", "MODE", "<x>"},
+    {"mono", "MONO", ""},
+    {"palf", "PALF", "<file>"},
+    {"paln", "PALN", "< 0 | 1 | 2 >"},
+    {"pause", "PAUSE", ""},
+    {"sound", "SOUND", ""},
+};
+
+/// A word as typed, for a message: bytes that would move the cursor or start
+/// a terminal's escape sequence are written as \xNN.
+std::string shownSafely(std::string_view word)
+{
+    static constexpr char Digits[] = "0123456789ABCDEF";
+    std::string shown;
+    for (const char c : word) {
+        const auto byte = uint8_t(c);
+        if (byte < 0x20 || byte == 0x7F)
+            shown += std::string("\\x") + Digits[byte >> 4] + Digits[byte & 15];
+        else
+            shown += c;
+    }
+    return shown;
+}
+
+void setError(Options& options, std::string error)
+{
+    if (options.commandLineError.empty())
+        options.commandLineError = std::move(error);
+}
+
+/// Sets what a word that begins with "--" asks for, as its slash option
+/// would; any other such word is the command line's error.
+void applyLongOption(Options& options, std::string_view argument)
+{
+    const std::string_view body = argument.substr(2);
+    const size_t equals = body.find('=');
+    const std::string_view name = body.substr(0, equals);
+    const bool valued = equals != std::string_view::npos;
+    for (const LongOption& option : LongOptions) {
+        const std::string word(option.word);
+        if (name == option.name) {
+            if (!option.value.empty() && !valued) {
+                setError(options, "option '--" + std::string(name) + "' needs a value, as in --" +
+                                      std::string(name) + "=" + std::string(option.value));
+            } else {
+                applyOption(options,
+                            valued ? word + ":" + asciiUpper(body.substr(equals + 1)) : word);
+            }
+            return;
+        }
+        if (option.value.empty() && !valued && name.substr(0, 3) == "no-" &&
+            name.substr(3) == option.name) {
+            applyOption(options, word + ":-");
+            return;
+        }
+    }
+    setError(options, "unknown option '" + shownSafely(argument) + "'");
+}
+
+/// True for a word that begins with "/" but is an absolute path: a second
+/// "/" comes before any ":" (no option is spelled so, while "/PALF:/x.pal"
+/// still is one), or the word names an existing file or folder.
+bool isAbsolutePath(std::string_view argument, const PathExists& exists)
+{
+    if (argument.empty() || argument[0] != '/')
+        return false;
+    if (argument.find('/', 1) < argument.find(':'))
+        return true;
+    return exists && exists(argument);
+}
+
 } // namespace
 
-void parseCommandLine(Options& options, std::span<const std::string> arguments)
+void parseCommandLine(Options& options, std::span<const std::string> arguments,
+                      const PathExists& exists)
 {
     bool optionsEnded = false;
     for (size_t i = 1; i < arguments.size(); ++i) {
         const std::string& argument = arguments[i];
-        if (optionsEnded || argument.empty() || (argument[0] != '/' && argument[0] != '-')) {
+        if (optionsEnded || argument.empty() || (argument[0] != '/' && argument[0] != '-') ||
+            isAbsolutePath(argument, exists)) {
             if (!argument.empty())
                 options.fileSpecs.push_back(asciiUpper(argument));
             continue;
@@ -90,15 +181,50 @@ void parseCommandLine(Options& options, std::span<const std::string> arguments)
         }
         if (argument == "--help") {
             options.help = 1;
+            options.longHelp = 1;
             continue;
         }
         if (argument == "--version") {
             options.version = 1;
             continue;
         }
+        if (argument.substr(0, 2) == "--") {
+            applyLongOption(options, argument);
+            continue;
+        }
         const std::string word = asciiUpper(std::string_view(argument).substr(1));
         applyOption(options, word);
     }
+}
+
+std::vector<LongSpelling> longSpellings()
+{
+    std::vector<LongSpelling> spellings;
+    for (const LongOption& option : LongOptions) {
+        const std::string name(option.name);
+        const std::string word(option.word);
+        LongSpelling entry{"--" + name, "/" + word};
+        if (option.value.empty()) {
+            entry.spelling.append(", --no-").append(name);
+            entry.meaning.append(", /").append(word).append(":-");
+        } else {
+            entry.spelling.append("=").append(option.value);
+            entry.meaning.append(":").append(asciiUpper(option.value));
+        }
+        spellings.push_back(std::move(entry));
+    }
+    spellings.push_back({"--help", "this screen"});
+    spellings.push_back({"--version", "the version and the build date on one line"});
+    spellings.push_back({"--", "every later word is a file specification"});
+    return spellings;
+}
+
+std::string commandLineErrorText(const Options& options)
+{
+    if (options.commandLineError.empty())
+        return {};
+    return "quarvix: " + options.commandLineError +
+           "\nTry 'quarvix --help' for the options and their long spellings.\n";
 }
 
 std::optional<std::string_view> optionValue(std::string_view word)

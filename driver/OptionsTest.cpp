@@ -32,6 +32,17 @@ void expectEqual(const Options& actual, const Options& expected)
     EXPECT_EQ(actual.clearScreen, expected.clearScreen);
     EXPECT_EQ(actual.monoInfo, expected.monoInfo);
     EXPECT_EQ(actual.version, expected.version);
+    EXPECT_EQ(actual.longHelp, expected.longHelp);
+    EXPECT_EQ(actual.commandLineError, expected.commandLineError);
+}
+
+Options parsed(const std::vector<std::string>& words)
+{
+    std::vector<std::string> arguments{"QUARVIX.EXE"};
+    arguments.insert(arguments.end(), words.begin(), words.end());
+    Options options;
+    parseCommandLine(options, arguments);
+    return options;
 }
 
 } // namespace
@@ -82,14 +93,24 @@ TEST(Options, ParserRules)
              o.fileSpecs = {"/HOME/ME/*.TGA", "-X.TGA", "--"};
          }},
         {{"/INFO", "--", "/CONV"}, [](Options& o) { o.info = 1, o.fileSpecs = {"/CONV"}; }},
+        // A word with a second "/" before any ":" is an absolute path; a
+        // colon first keeps it an option.
+        {{"/home/me/pics/x.tga", "/INFO"},
+         [](Options& o) { o.fileSpecs = {"/HOME/ME/PICS/X.TGA"}, o.info = 1; }},
+        {{"/h/", "/?/x", "//"},
+         [](Options& o) {
+             o.fileSpecs = {"/H/", "/?/X", "//"};
+         }},
+        {{"/PALF:/x/y.pal"}, [](Options& o) { o.paletteFile = "/X/Y.PAL"; }},
+        {{"/MODE:4/x"}, [](Options&) {}},
+        {{"/H:/x", "/tmp"}, [](Options& o) { o.help = 1; }},
         {{"--", "--help", "--version"},
          [](Options& o) {
              o.fileSpecs = {"--HELP", "--VERSION"};
          }},
-        // The long options of the Linux command line; other words with "--" are ignored.
-        {{"--help"}, [](Options& o) { o.help = 1; }},
+        // The long options of the Linux command line.
+        {{"--help"}, [](Options& o) { o.help = 1, o.longHelp = 1; }},
         {{"--version"}, [](Options& o) { o.version = 1; }},
-        {{"--verbose", "--HELP"}, [](Options&) {}},
         // Flags that only "+" switches on once a value is given.
         {{"-SOUND:-"}, [](Options& o) { o.sound = 0; }},
         {{"/SOUND:x"}, [](Options& o) { o.sound = 0; }},
@@ -176,6 +197,83 @@ TEST(Options, ParserRules)
         c.expect(expected);
         expectEqual(parsed, expected);
     }
+}
+
+TEST(Options, EachLongSpellingActsAsItsSlashOption)
+{
+    struct Pair {
+        std::vector<std::string> longWords;
+        std::vector<std::string> slashWords;
+    };
+    const Pair pairs[] = {
+        {{"--info", "x.tga"}, {"/INFO", "x.tga"}},
+        {{"--info=-", "--info=yes"}, {"/INFO:-", "/INFO:yes"}},
+        {{"--4dos", "--pause=+"}, {"/4DOS", "/PAUSE:+"}},
+        {{"--4dos", "--no-4dos"}, {"/4DOS", "/4DOS:-"}},
+        {{"--conv", "--colors=256", "--comp=none"}, {"/CONV", "/COLORS:256", "/COMP:NONE"}},
+        {{"--colors=2", "--comp=RLE"}, {"/COLORS:2", "/COMP:RLE"}},
+        {{"--mode=c"}, {"/MODE:C"}},
+        {{"--mode="}, {"/MODE:"}},
+        {{"--paln=1"}, {"/PALN:1"}},
+        {{"--palf=pal/sky.pal"}, {"/PALF:pal/sky.pal"}},
+        {{"--palf=/x/y.pal"}, {"/PALF:/x/y.pal"}},
+        {{"--no-pause", "--no-sound", "--no-cls"}, {"/PAUSE:-", "/SOUND:-", "/CLS:-"}},
+        {{"--pause=-", "--sound=-", "--cls=-"}, {"/PAUSE:-", "/SOUND:-", "/CLS:-"}},
+        {{"--mono"}, {"/MONO"}},
+        {{"--mono", "--no-mono"}, {"/MONO", "/MONO:-"}},
+        {{"--mono=x"}, {"/MONO:x"}},
+        {{"--no-info", "--no-conv"}, {"/INFO:-", "/CONV:-"}},
+    };
+    for (const Pair& pair : pairs) {
+        SCOPED_TRACE(pair.longWords.front());
+        const Options fromLong = parsed(pair.longWords);
+        EXPECT_EQ(fromLong.commandLineError, "");
+        expectEqual(fromLong, parsed(pair.slashWords));
+    }
+}
+
+TEST(Options, AnyOtherDoubleDashWordIsTheCommandLinesError)
+{
+    struct Case {
+        std::vector<std::string> words;
+        std::string error;
+    };
+    const Case cases[] = {
+        {{"--verbose"}, "unknown option '--verbose'"},
+        {{"--HELP"}, "unknown option '--HELP'"},
+        {{"--INFO"}, "unknown option '--INFO'"},
+        {{"--inf"}, "unknown option '--inf'"},
+        {{"--help=x"}, "unknown option '--help=x'"},
+        {{"--no-mode"}, "unknown option '--no-mode'"},
+        {{"--no-pause=+"}, "unknown option '--no-pause=+'"},
+        {{"x.tga", "--conv-all", "--bad"}, "unknown option '--conv-all'"},
+        {{"--\x1B]0;x\a"}, "unknown option '--\\x1B]0;x\\x07'"},
+        // The options that need a value.
+        {{"--mode"}, "option '--mode' needs a value, as in --mode=<x>"},
+        {{"--palf", "sky.pal"}, "option '--palf' needs a value, as in --palf=<file>"},
+        {{"--colors"}, "option '--colors' needs a value, as in --colors=< 256 | 32768 >"},
+        // After "--" such words are file specifications.
+        {{"--", "--bad"}, ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.words.front());
+        EXPECT_EQ(parsed(c.words).commandLineError, c.error);
+    }
+    EXPECT_EQ(commandLineErrorText(parsed({"--bad"})),
+              "quarvix: unknown option '--bad'\n"
+              "Try 'quarvix --help' for the options and their long spellings.\n");
+    EXPECT_EQ(commandLineErrorText(parsed({"/BAD"})), "");
+}
+
+TEST(Options, AWordThatNamesAnExistingFileOrFolderIsAPath)
+{
+    const PathExists exists = [](std::string_view path) { return path == "/tmp" || path == "/H"; };
+    const std::vector<std::string> arguments{"QUARVIX.EXE", "/tmp", "/INFO", "/H", "/HOME", "tmp"};
+    Options parsed;
+    parseCommandLine(parsed, arguments, exists);
+    EXPECT_EQ(parsed.fileSpecs, (std::vector<std::string>{"/TMP", "/H", "TMP"}));
+    EXPECT_EQ(parsed.info, 1);
+    EXPECT_EQ(parsed.help, 1) << "/HOME names nothing, so it still asks for help";
 }
 
 TEST(Options, OptionValueIsWhatFollowsTheFirstColon)

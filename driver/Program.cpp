@@ -10,6 +10,7 @@
 #include "text/Screens.h"
 #include "text/TextConsole.h"
 
+#include <cstdio>
 #include <new>
 #include <set>
 #include <utility>
@@ -65,6 +66,23 @@ void beginEntryMessage(TextConsole& console)
     console.setCenterWidth(56);
     console.putChar('\n');
     console.writeStringAttr(0x8C, "Fatal Error: ");
+}
+
+/// The long spellings after the usage text, in its colours and its layout.
+void showLongSpellings(TextConsole& console)
+{
+    console.putChar('\n');
+    console.writeStringAttr(0x0E, "Long spellings ");
+    console.writeStringAttr(0x07, "of the options, as Linux programs take them. Values\n");
+    console.writeString("          follow an equals sign \"=\". Example ");
+    console.writeStringAttr(0x03, "--colors=256\n\n");
+    const std::string bullet = std::string("   ") + char(0xFE) + " ";
+    for (const LongSpelling& entry : longSpellings()) {
+        console.writeStringAttr(0x04, bullet);
+        console.writeStringAttr(0x0E,
+                                entry.spelling + std::string(26 - entry.spelling.size(), ' '));
+        console.writeStringAttr(0x07, entry.meaning + "\n");
+    }
 }
 
 /// True when the palette file given by /PALF can be opened for reading.
@@ -154,7 +172,16 @@ constexpr uint16_t AnyLine = 0;
 {
     pc::Pc& pc = run.pc;
     Options options;
-    parseCommandLine(options, arguments);
+    parseCommandLine(options, arguments, [&pc](std::string_view path) {
+        pc::FileStatus status;
+        return pc.dos.fileStatus(path, status);
+    });
+    if (!options.commandLineError.empty()) {
+        // A word the program does not know runs no job and shows no screen.
+        std::fputs(commandLineErrorText(options).c_str(), stderr);
+        std::fflush(stderr);
+        pc.process.exit(2);
+    }
     console.init(pc::TextScreen::Colour);
     console.setPaging(options.pause);
     run.reporter.attachConsole(&console);
@@ -164,6 +191,8 @@ constexpr uint16_t AnyLine = 0;
 
     if (options.help) {
         showUsage(console);
+        if (options.longHelp)
+            showLongSpellings(console);
         pc.process.exit(0);
     }
     if (options.fileSpecs.empty()) {

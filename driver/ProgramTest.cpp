@@ -138,6 +138,109 @@ TEST(Program, HelpShowsTheUsageTextWhateverElseIsGiven)
     EXPECT_FALSE(paged.keysQueued());
 }
 
+TEST(Program, AnAbsolutePathIsAFileSpecificationNotAnOption)
+{
+    TempDir dir;
+    dir.write("h.tga", "x");
+    const std::string absolute = std::filesystem::absolute(dir.path()).string();
+    ASSERT_EQ(absolute[0], '/');
+    const std::vector<std::vector<std::string>> runs = {
+        {"/INFO", absolute + "/h.tga"},
+        {"/INFO", absolute + "/*.TGA", "/PAUSE:-"},
+    };
+    for (const std::vector<std::string>& arguments : runs) {
+        SCOPED_TRACE(arguments[1]);
+        pc::Machine machine;
+        EXPECT_EQ(runQuarvix(machine, arguments), 0);
+        EXPECT_NE(testing_support::screenText(machine).find(" H.TGA "), std::string::npos)
+            << testing_support::screenText(machine);
+    }
+
+    // The root folder, a path with one "/" only, is named too: whatever it
+    // holds, it is a file specification and no missing one.
+    pc::Machine root;
+    runQuarvix(root, {"/INFO", "/", "/PAUSE:-"});
+    EXPECT_EQ(testing_support::screenText(root).find("You must specify"), std::string::npos);
+}
+
+TEST(Program, LongSpellingsRunTheJobsOfTheirSlashOptions)
+{
+    struct Pair {
+        std::vector<std::string> longWords;
+        std::vector<std::string> slashWords;
+    };
+    const Pair pairs[] = {
+        {{"--info", "*.tga"}, {"/INFO", "*.tga"}},
+        {{"--4dos", "sky.tga"}, {"/4DOS", "sky.tga"}},
+        {{"sky.tga", "--conv", "--colors=256", "--comp=none", "--paln=1"},
+         {"sky.tga", "/CONV", "/COLORS:256", "/COMP:NONE", "/PALN:1"}},
+    };
+    for (const Pair& pair : pairs) {
+        SCOPED_TRACE(pair.longWords.front());
+        std::string screens[2];
+        std::string written[2];
+        int statuses[2];
+        for (int i = 0; i < 2; ++i) {
+            TempDir dir;
+            dir.write("sky.tga",
+                      testing_support::targaHeader(2, 1, 24, 0x20) + "\x11\x22\x33\x44\x55\x66");
+            pc::Machine machine(inDirectory(dir));
+            statuses[i] = runQuarvix(machine, i == 0 ? pair.longWords : pair.slashWords);
+            screens[i] = testing_support::screenText(machine);
+            written[i] = dir.read("SKY.ORX");
+        }
+        EXPECT_EQ(statuses[0], statuses[1]);
+        EXPECT_EQ(screens[0], screens[1]);
+        EXPECT_EQ(written[0], written[1]);
+        EXPECT_NE(screens[0].find("SKY"), std::string::npos) << screens[0];
+    }
+}
+
+TEST(Program, AnUnknownLongOptionIsSaidOnStandardErrorAndRunsNoJob)
+{
+    TempDir dir;
+    dir.write("sky.tga", testing_support::targaHeader(1, 1, 24, 0x20) + "\x10\x20\x30");
+    pc::Machine machine(inDirectory(dir));
+    testing::internal::CaptureStderr();
+    EXPECT_EQ(runQuarvix(machine, {"sky.tga", "--conv-all", "--conv"}), 2);
+    EXPECT_EQ(testing::internal::GetCapturedStderr(),
+              "quarvix: unknown option '--conv-all'\n"
+              "Try 'quarvix --help' for the options and their long spellings.\n");
+    EXPECT_EQ(testing_support::screenText(machine).find_first_not_of(" \n"), std::string::npos)
+        << "no banner, no screen";
+    EXPECT_FALSE(std::filesystem::exists(dir.path() + "/SKY.ORX"));
+}
+
+TEST(Program, LongHelpFollowsTheUsageTextWithTheLongSpellings)
+{
+    pc::Machine machine;
+    EXPECT_EQ(runQuarvix(machine, {"--help", "--no-pause"}), 0);
+    std::vector<std::string> rows;
+    for (uint8_t row = 0; row < machine.rows(); ++row)
+        rows.push_back(trimmed(machine.rowText(row)));
+    const auto sound = std::find(rows.begin(), rows.end(),
+                                 "    \xFE /SOUND:[ + | - ] Turns sound off (-) or on (+)");
+    ASSERT_NE(sound, rows.end()) << testing_support::screenText(machine);
+    const auto first =
+        std::find(rows.begin(), rows.end(), "    \xFE --4dos, --no-4dos         /4DOS, /4DOS:-");
+    ASSERT_NE(first, rows.end()) << testing_support::screenText(machine);
+    EXPECT_LT(sound, first);
+    EXPECT_EQ(rows[rows.size() - 2],
+              "    \xFE --                        every later word is a file specification");
+    const auto mode =
+        std::find(rows.begin(), rows.end(), "    \xFE --mode=<x>                /MODE:<X>");
+    ASSERT_NE(mode, rows.end());
+    const uint8_t modeRow = uint8_t(mode - rows.begin());
+    EXPECT_EQ(machine.attrAt(4, modeRow), 0x04);
+    EXPECT_EQ(machine.attrAt(6, modeRow), 0x0E);
+    EXPECT_EQ(machine.attrAt(32, modeRow), 0x07);
+
+    // /H keeps the usage text alone.
+    pc::Machine shortHelp;
+    EXPECT_EQ(runQuarvix(shortHelp, {"/H", "/PAUSE:-"}), 0);
+    EXPECT_EQ(testing_support::screenText(shortHelp).find("--"), std::string::npos);
+}
+
 TEST(Program, AMatchingFileIsViewedAndTheSavedScreenComesBack)
 {
     TempDir dir;

@@ -232,7 +232,10 @@ TEST(TerminalTranscript, HelpAndVersionAsLinuxProgramsGiveThem)
     int status = -1;
     const std::string help = runCommand(program + " --help </dev/null", &status);
     EXPECT_EQ(status, 0);
-    EXPECT_EQ(help, runCommand(program + " /H </dev/null"));
+    // The usage text as /H gives it, then the long spellings.
+    const std::string usage = runCommand(program + " /H </dev/null");
+    EXPECT_TRUE(help.starts_with(usage)) << help;
+    EXPECT_NE(help.find("--pause, --no-pause", usage.size()), std::string::npos) << help;
 
     const std::string version = runCommand(program + " --version /H nothing.tga", &status);
     EXPECT_EQ(status, 0);
