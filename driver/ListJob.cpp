@@ -9,6 +9,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <functional>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -106,8 +107,13 @@ bool listAll(Run& run, const FileTable& table, TextConsole& console, const Optio
     // no such line.
     std::vector<std::string> folders;
     folders.reserve(table.size());
-    for (const FileEntry& entry : table)
-        folders.push_back(folderKey(run.pc.dos, entry));
+    std::map<std::string, std::string> keys; // by the folder's spelling
+    for (const FileEntry& entry : table) {
+        auto known = keys.find(entry.drive + entry.dir);
+        if (known == keys.end())
+            known = keys.emplace(entry.drive + entry.dir, folderKey(run.pc.dos, entry)).first;
+        folders.push_back(known->second);
+    }
     const bool severalFolders =
         std::adjacent_find(folders.begin(), folders.end(), std::not_equal_to<>()) != folders.end();
 
