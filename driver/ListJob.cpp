@@ -1,11 +1,17 @@
 // driver/ListJob.cpp
 // /INFO and /4DOS: identify every file, list it, and describe it for 4DOS.
+#include "base/Ascii.h"
 #include "driver/Jobs.h"
 #include "image/Image.h"
+#include "pc/DosNames.h"
 #include "text/Screens.h"
 
+#include <algorithm>
 #include <cstdio>
+#include <functional>
+#include <map>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -61,13 +67,61 @@ void writeDescription(Image& image)
     (void)image.context().pc.shell.run(command);
 }
 
+/// The folder an entry comes from, as the specification named it: the drive
+/// and directory, "." for none.
+std::string folderOf(const FileEntry& entry)
+{
+    const std::string folder = entry.drive + entry.dir;
+    return folder.empty() ? std::string(".") : folder;
+}
+
+/// What tells the folders of a table apart: the folder itself where it can
+/// be found, however the specifications spelled it, its spelling otherwise.
+std::string folderKey(pc::DosDirectory& dos, const FileEntry& entry)
+{
+    pc::FileStatus status;
+    if (dos.fileStatus(entry.drive + entry.dir, status))
+        return "#" + std::to_string(status.identity.device) + ":" +
+               std::to_string(status.identity.inode);
+    return "=" + asciiUpper(folderOf(entry));
+}
+
+/// The line that names a folder before its files, as DOS spells it, after a
+/// blank line that parts it from the files of the folder before.
+void showFolderLine(TextConsole& console, const FileEntry& entry, bool first)
+{
+    console.syncCursor();
+    if (!first)
+        console.putChar('\n');
+    console.writeStringAttr(0x0E, " " + asciiUpper(pc::dosSpelling(folderOf(entry))) + ":");
+    console.writeStringAttr(0x07, "\n");
+}
+
 } // namespace
 
 bool listAll(Run& run, const FileTable& table, TextConsole& console, const Options& options)
 {
     Image image(run.images);
-    showListHeader(console);
+    // NOTE: files of more than one folder are listed under a line naming
+    // the folder, whenever the folder changes; a run over one folder lists
+    // no such line.
+    std::vector<std::string> folders;
+    folders.reserve(table.size());
+    std::map<std::string, std::string> keys; // by the folder's spelling
     for (const FileEntry& entry : table) {
+        auto known = keys.find(entry.drive + entry.dir);
+        if (known == keys.end())
+            known = keys.emplace(entry.drive + entry.dir, folderKey(run.pc.dos, entry)).first;
+        folders.push_back(known->second);
+    }
+    const bool severalFolders =
+        std::adjacent_find(folders.begin(), folders.end(), std::not_equal_to<>()) != folders.end();
+
+    showListHeader(console);
+    for (size_t at = 0; at < table.size(); ++at) {
+        const FileEntry& entry = table[at];
+        if (severalFolders && (at == 0 || folders[at] != folders[at - 1]))
+            showFolderLine(console, entry, at == 0);
         (void)image.setFileName(entry.path);
         // A file that can no longer be opened is identified from no bytes:
         // it lists as unknown with the placeholders.

@@ -11,6 +11,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <set>
 #include <string>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -270,3 +271,137 @@ TEST_F(ListJobTest, AFolderThatCannotBeWrittenIsSaidForEveryFile)
 }
 
 } // namespace
+
+namespace {
+
+/// The screen rows below the list header, trailing blanks removed, up to the
+/// last row that holds anything.
+std::vector<std::string> rowsBelowHeader(const pc::Machine& machine)
+{
+    std::vector<std::string> rows;
+    bool inList = false;
+    for (uint8_t row = 0; row < machine.rows(); ++row) {
+        const std::string text = testing_support::trimmed(machine.rowText(row));
+        if (inList)
+            rows.push_back(text);
+        if (text.find("Filename") != std::string::npos)
+            inList = true, ++row;
+    }
+    while (!rows.empty() && rows.back().empty())
+        rows.pop_back();
+    return rows;
+}
+
+/// Keeps every row that was on the screen at a paging prompt.
+class PromptReader : public pc::MachineHost {
+public:
+    void keyboardWait(pc::Machine& machine) override
+    {
+        ++prompts;
+        for (uint8_t row = 0; row < machine.rows(); ++row)
+            seen.insert(testing_support::trimmed(machine.rowText(row)));
+        machine.typeKey(' ');
+    }
+    unsigned prompts = 0;
+    std::set<std::string> seen;
+};
+
+const std::string UnknownColumns = "Unkwn     *******       *****  Cannot display Unkwn files!";
+
+} // namespace
+
+TEST_F(ListJobTest, AFolderNamedAloneListsEveryFileInIt)
+{
+    directory_.write("Pics/b.tga", targa(3, 1));
+    directory_.write("Pics/a.txt", "");
+    directory_.write("Pics/Deeper/c.tga", targa(4, 1));
+    directory_.write("d.tga", targa(5, 1));
+    const std::vector<std::string> expected{
+        "  A.TXT          " + UnknownColumns,
+        "  B.TGA          Targa       3x1         16.8m  Can display Targa files!",
+    };
+    for (const char* word : {"pics", "PICS/", "pics\\", "./Pics", "C:PICS"}) {
+        SCOPED_TRACE(word);
+        pc::Machine machine(config());
+        EXPECT_EQ(runQuarvix(machine, {"/INFO", word, "/PAUSE:-"}), 0);
+        EXPECT_EQ(rowsBelowHeader(machine), expected);
+    }
+
+    // A folder with no files in it matches nothing; a wildcard never names
+    // a folder.
+    directory_.write("Empty/Inner/e.tga", targa(1, 1));
+    for (const char* word : {"empty", "Pic?"}) {
+        SCOPED_TRACE(word);
+        pc::Machine machine(config());
+        EXPECT_EQ(runQuarvix(machine, {"/INFO", word, "/PAUSE:-"}), 1);
+        EXPECT_TRUE(testing_support::screenShows(machine, "Could not locate any files matching"));
+    }
+}
+
+TEST_F(ListJobTest, FilesOfSeveralFoldersAreListedUnderTheirFolders)
+{
+    directory_.write("a/x.tga", targa(2, 1));
+    directory_.write("b/x.tga", targa(3, 1));
+    directory_.write("a/y.tga", "");
+    directory_.write("top.tga", "");
+    const std::string x2 =
+        "  X.TGA          Targa       2x1         16.8m  Can display Targa files!";
+    const std::string x3 =
+        "  X.TGA          Targa       3x1         16.8m  Can display Targa files!";
+    const std::string y = "  Y.TGA          " + UnknownColumns;
+    const std::string top = "  TOP.TGA        " + UnknownColumns;
+
+    struct Case {
+        std::vector<std::string> words;
+        std::vector<std::string> rows;
+    };
+    const Case cases[] = {
+        {{"a/x.tga", "b/x.tga"}, {"  A/:", x2, "", "  B/:", x3}},
+        {{"a", "b\\"}, {"  A/:", x2, y, "", "  B\\:", x3}},
+        {{"*.tga", "A/*.TGA"}, {"  .:", top, "", "  A/:", x2, y}},
+        // A folder again after another gets its line again.
+        {{"a/x.tga", "b/x.tga", "a/y.tga"}, {"  A/:", x2, "", "  B/:", x3, "", "  A/:", y}},
+        // One folder however spelled lists as before, with no folder line.
+        {{"a/x.tga", "A\\Y.TGA", "./a/x.tga"}, {x2, y}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.words.front() + " " + c.words[1]);
+        std::vector<std::string> arguments{"/INFO", "/PAUSE:-"};
+        arguments.insert(arguments.end(), c.words.begin(), c.words.end());
+        pc::Machine machine(config());
+        EXPECT_EQ(runQuarvix(machine, arguments), 0);
+        EXPECT_EQ(rowsBelowHeader(machine), c.rows);
+    }
+
+    // The folder line in its own colour, beginning where the names do.
+    pc::Machine machine(config());
+    ASSERT_EQ(runQuarvix(machine, {"/INFO", "a/x.tga", "b/x.tga", "/PAUSE:-"}), 0);
+    for (uint8_t row = 0; row < machine.rows(); ++row)
+        if (testing_support::trimmed(machine.rowText(row)) == "  A/:")
+            testing_support::expectRow(machine, row, 1, {{0x0E, " A/:"}});
+}
+
+TEST_F(ListJobTest, PagingCountsTheFolderLines)
+{
+    std::vector<std::string> words{"/INFO"};
+    std::vector<std::string> rows;
+    for (const char* folder : {"a", "b"}) {
+        words.push_back(folder);
+        rows.push_back("  " + std::string(1, char(folder[0] - 32)) + "/:");
+        for (int file = 10; file < 22; ++file) {
+            const std::string name = std::string(1, folder[0]) + std::to_string(file) + ".tga";
+            directory_.write(std::string(folder) + "/" + name, "");
+            rows.push_back("  " + std::string(1, char(folder[0] - 32)) + std::to_string(file) +
+                           ".TGA        " + UnknownColumns);
+        }
+    }
+    pc::Machine machine(config());
+    PromptReader reader;
+    machine.setHost(&reader);
+    ASSERT_EQ(runQuarvix(machine, words), 0);
+    EXPECT_GE(reader.prompts, 1u);
+    for (uint8_t row = 0; row < machine.rows(); ++row)
+        reader.seen.insert(testing_support::trimmed(machine.rowText(row)));
+    for (const std::string& row : rows)
+        EXPECT_TRUE(reader.seen.count(row)) << row << " was never on the screen at a prompt";
+}

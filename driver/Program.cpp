@@ -85,6 +85,25 @@ void showLongSpellings(TextConsole& console)
     }
 }
 
+/// The specification a word of the command line stands for: a folder named
+/// alone, with or without a closing separator, stands for every file in it,
+/// as if "*.*" followed; any other word stands for itself. A word holding a
+/// wildcard is always a pattern.
+std::string specificationOf(pc::DosDirectory& dos, const std::string& word)
+{
+    pc::FileStatus status;
+    if (word.find_first_of("*?") != std::string::npos || !dos.fileStatus(word, status) ||
+        !(status.attributes & pc::AttributeDirectory))
+        return word;
+    const char last = word.back();
+    if (last == '/' || last == '\\' || last == ':')
+        return word + "*.*";
+    // The separator the word itself uses; a Linux one otherwise.
+    const bool dosSeparators =
+        word.find('\\') != std::string::npos && word.find('/') == std::string::npos;
+    return word + (dosSeparators ? "\\*.*" : "/*.*");
+}
+
 /// True when the palette file given by /PALF can be opened for reading.
 bool paletteFileOpens(pc::Pc& pc, const std::string& name)
 {
@@ -204,10 +223,15 @@ constexpr uint16_t AnyLine = 0;
         pc.process.exit(1);
     }
 
+    std::vector<std::string> fileSpecs;
+    fileSpecs.reserve(options.fileSpecs.size());
+    for (const std::string& word : options.fileSpecs)
+        fileSpecs.push_back(specificationOf(pc.dos, word));
+
     // The directory is searched twice: once to count, once to fill the table
     // at its exact size.
     size_t count = 0;
-    for (const std::string& fileSpec : options.fileSpecs)
+    for (const std::string& fileSpec : fileSpecs)
         count += countMatches(pc, run.reporter, fileSpec);
     if (count == 0) {
         // NOTE: with several specifications the message names the first.
@@ -217,7 +241,7 @@ constexpr uint16_t AnyLine = 0;
         console.writeStringAttr(0x07, "!\n");
         pc.process.exit(1);
     }
-    FileTable table = fillFileTable(pc, run.reporter, options.fileSpecs, count);
+    FileTable table = fillFileTable(pc, run.reporter, fileSpecs, count);
 
     // NOTE: a palette file that cannot be read would give black pictures and
     // conversions without a word; the run ends before the first of them.

@@ -32,7 +32,9 @@ namespace pc {
 /// Names are seen by DOS in their DOS spelling: a UTF-8 name shows its
 /// characters in code page 437 where the code page has the letter and "?"
 /// where it has none; bytes that are not UTF-8 are kept as they are. Either
-/// spelling opens the file.
+/// spelling opens the file. Such a "?" is no wildcard: a name or a pattern
+/// typed with a character the code page lacks finds only names holding that
+/// character, and only a "?" or "*" typed matches any.
 ///
 /// Every directory the drive reaches is opened once and held for the run,
 /// known by its identity on the volume whatever path led to it, so that no

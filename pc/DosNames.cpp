@@ -32,40 +32,99 @@ bool sameDosName(std::string_view a, std::string_view b)
            });
 }
 
-bool matchesDosWildcard(std::string_view pattern, std::string_view name, bool caseBlind)
+namespace {
+
+/// A character of a name as a search compares it: its code page 437 byte
+/// (00h-FFh) where the code page has the letter or the name holds a byte that
+/// is not UTF-8, otherwise the character itself above all of those, so that
+/// it equals no other character (where its DOS spelling shows a "?" that
+/// would equal every other character the code page lacks, and the "?" typed
+/// as a wildcard too).
+constexpr char32_t OutsideCodePage = 0x100;
+
+/// The character that starts at `at`, which moves past it.
+char32_t nextCharacter(std::string_view name, size_t& at)
 {
+    const unsigned char byte = static_cast<unsigned char>(name[at]);
+    char32_t character = 0;
+    const size_t length = byte < 0x80 ? 0 : decodeUtf8(name, at, character);
+    if (length == 0) {
+        ++at; // ASCII, or a byte that is not UTF-8
+        return byte;
+    }
+    at += length;
+    const int shown = unicodeToCp437(character);
+    return shown >= 0 && isCp437Letter(uint8_t(shown)) ? char32_t(shown)
+                                                       : OutsideCodePage + character;
+}
+
+std::u32string charactersOf(std::string_view name)
+{
+    std::u32string characters;
+    characters.reserve(name.size());
+    for (size_t at = 0; at < name.size();)
+        characters += nextCharacter(name, at);
+    return characters;
+}
+
+bool hasCharacterOutsideCodePage(std::u32string_view characters)
+{
+    return std::any_of(characters.begin(), characters.end(),
+                       [](char32_t c) { return c >= OutsideCodePage; });
+}
+
+template <class Char> Char foldedCharacter(Char c)
+{
+    return uint32_t(c) < 0x80 ? Char(asciiLower(char(c))) : c;
+}
+
+/// The wildcard match of matchesDosWildcard over bytes or characters: only
+/// the pattern's "*" and "?" are wildcards.
+template <class Char>
+bool wildcardMatch(std::basic_string_view<Char> pattern, std::basic_string_view<Char> name,
+                   bool caseBlind)
+{
+    using View = std::basic_string_view<Char>;
     // A closing ".*" also matches the end of a name without an extension, so
     // that "*.*" matches every name and "A?.*" matches "AB" as well as "AB.TGA".
     // A closing "." likewise matches the end of a name without an extension,
     // so "*." picks the names that have none, as on DOS.
-    if (name.find('.') == std::string_view::npos) {
-        if (pattern.size() >= 2 && pattern.substr(pattern.size() - 2) == ".*")
+    if (name.find(Char('.')) == View::npos) {
+        if (pattern.size() >= 2 && pattern[pattern.size() - 2] == Char('.') &&
+            pattern.back() == Char('*'))
             pattern.remove_suffix(2);
-        else if (!pattern.empty() && pattern.back() == '.')
+        else if (!pattern.empty() && pattern.back() == Char('.'))
             pattern.remove_suffix(1);
     }
-    const auto same = [caseBlind](char a, char b) {
-        return caseBlind ? asciiLower(a) == asciiLower(b) : a == b;
+    const auto same = [caseBlind](Char a, Char b) {
+        return caseBlind ? foldedCharacter(a) == foldedCharacter(b) : a == b;
     };
     // Iterative glob match with backtracking on the last star.
-    size_t p = 0, n = 0, starP = std::string_view::npos, starN = 0;
+    size_t p = 0, n = 0, starP = View::npos, starN = 0;
     while (n < name.size()) {
-        if (p < pattern.size() && pattern[p] == '*') {
+        if (p < pattern.size() && pattern[p] == Char('*')) {
             starP = p++;
             starN = n;
-        } else if (p < pattern.size() && (pattern[p] == '?' || same(pattern[p], name[n]))) {
+        } else if (p < pattern.size() && (pattern[p] == Char('?') || same(pattern[p], name[n]))) {
             ++p;
             ++n;
-        } else if (starP != std::string_view::npos) {
+        } else if (starP != View::npos) {
             p = starP + 1;
             n = ++starN;
         } else {
             return false;
         }
     }
-    while (p < pattern.size() && pattern[p] == '*')
+    while (p < pattern.size() && pattern[p] == Char('*'))
         ++p;
     return p == pattern.size();
+}
+
+} // namespace
+
+bool matchesDosWildcard(std::string_view pattern, std::string_view name, bool caseBlind)
+{
+    return wildcardMatch(pattern, name, caseBlind);
 }
 
 std::string dosSpelling(std::string_view storedName)
@@ -73,17 +132,8 @@ std::string dosSpelling(std::string_view storedName)
     std::string dos;
     dos.reserve(storedName.size());
     for (size_t at = 0; at < storedName.size();) {
-        const unsigned char byte = static_cast<unsigned char>(storedName[at]);
-        char32_t character = 0;
-        const size_t length = byte < 0x80 ? 0 : decodeUtf8(storedName, at, character);
-        if (length == 0) {
-            dos += char(byte); // ASCII, or a byte that is not UTF-8
-            ++at;
-            continue;
-        }
-        const int shown = unicodeToCp437(character);
-        dos += shown >= 0 && isCp437Letter(uint8_t(shown)) ? char(shown) : '?';
-        at += length;
+        const char32_t character = nextCharacter(storedName, at);
+        dos += character < OutsideCodePage ? char(character) : '?';
     }
     return dos;
 }
@@ -167,6 +217,27 @@ void DosNameIndex::erase(const std::string& stored)
 
 const DosNameIndex::Name* DosNameIndex::lookup(std::string_view component) const
 {
+    // A character the code page lacks names only itself: of the names DOS
+    // spells alike, the one stored as given, otherwise the first that holds
+    // the same characters but for the case of ASCII letters.
+    const std::u32string characters = charactersOf(component);
+    if (hasCharacterOutsideCodePage(characters)) {
+        const auto found = groups_.find(foldedName(dosSpelling(component)));
+        if (found == groups_.end())
+            return nullptr;
+        for (const Name& name : found->second)
+            if (name.stored == component)
+                return &name;
+        for (const Name& name : found->second) {
+            const std::u32string own = charactersOf(name.stored);
+            if (std::equal(own.begin(), own.end(), characters.begin(), characters.end(),
+                           [](char32_t a, char32_t b) {
+                               return foldedCharacter(a) == foldedCharacter(b);
+                           }))
+                return &name;
+        }
+        return nullptr;
+    }
     // The name as typed, then as DOS spells it (which differs only where it
     // holds bytes beyond ASCII).
     const bool plain = std::all_of(component.begin(), component.end(),
@@ -215,12 +286,12 @@ std::string DosNameIndex::storedSpellingBeside(std::string_view component) const
 }
 
 std::vector<const std::vector<DosNameIndex::Name>*>
-DosNameIndex::groupsMatching(std::string_view pattern) const
+DosNameIndex::groupsMatching(std::string_view pattern, bool wildcards) const
 {
     // A pattern without wildcards names one case-blind group (or, with a
     // closing dot, two); the whole directory is read through otherwise.
     std::vector<const std::vector<Name>*> groups;
-    if (pattern.find_first_of("*?") == std::string_view::npos) {
+    if (!wildcards) {
         for (std::string_view key :
              {pattern,
               pattern.back() == '.' ? pattern.substr(0, pattern.size() - 1) : std::string_view()}) {
@@ -258,48 +329,58 @@ std::vector<FindData>
 DosNameIndex::search(std::string_view typed,
                      const std::function<bool(const Name&, FindData&)>& describe) const
 {
-    std::vector<FindData> found;
     if (typed.empty())
-        return found;
-    // A pattern typed in UTF-8 is matched as DOS spells it.
+        return {};
+    // A pattern typed in UTF-8 is matched as DOS spells it, but for the
+    // characters the code page lacks: where the pattern holds one, its
+    // characters are matched against the stored names', so that the "?"
+    // DOS shows for each stands for that character alone.
     const std::string dosPattern = dosSpelling(typed);
-    const std::string_view pattern = dosPattern;
+    const std::u32string characters = charactersOf(typed);
+    const bool outsideCodePage = hasCharacterOutsideCodePage(characters);
+    const auto matches = [&](const Name& name, bool caseBlind) {
+        if (!outsideCodePage)
+            return matchesDosWildcard(dosPattern, name.dos, caseBlind);
+        return wildcardMatch<char32_t>(characters, charactersOf(name.stored), caseBlind);
+    };
 
-    const std::vector<const std::vector<Name>*> groups = groupsMatching(pattern);
+    const std::vector<const std::vector<Name>*> groups =
+        groupsMatching(dosPattern, typed.find_first_of("*?") != std::string_view::npos);
 
     struct Match {
         FindData data;
         std::string key;
         bool spelledAsPattern;
     };
-    std::vector<Match> matches;
+    std::vector<Match> found;
     for (const std::vector<Name>* group : groups) {
         for (const Name& name : *group) {
             const std::string& dos = name.dos;
             if (!searchable(name))
                 continue;
-            if (!matchesDosWildcard(pattern, dos))
+            if (!matches(name, true))
                 continue;
             Match match;
             if (!describe(name, match.data))
                 continue;
             match.data.name = dos;
             match.key = foldedName(dos);
-            match.spelledAsPattern = matchesDosWildcard(pattern, dos, false);
-            matches.push_back(std::move(match));
+            match.spelledAsPattern = matches(name, false);
+            found.push_back(std::move(match));
         }
     }
-    std::sort(matches.begin(), matches.end(), [](const Match& a, const Match& b) {
+    std::sort(found.begin(), found.end(), [](const Match& a, const Match& b) {
         if (a.key != b.key)
             return a.key < b.key;
         if (a.spelledAsPattern != b.spelledAsPattern)
             return a.spelledAsPattern;
         return a.data.name < b.data.name;
     });
-    found.reserve(matches.size());
-    for (Match& match : matches)
-        found.push_back(std::move(match.data));
-    return found;
+    std::vector<FindData> result;
+    result.reserve(found.size());
+    for (Match& match : found)
+        result.push_back(std::move(match.data));
+    return result;
 }
 
 } // namespace pc

@@ -68,7 +68,8 @@ public:
 
     /// The name a DOS component names: spelled exactly (as stored or as DOS
     /// spells it) first, otherwise the first of its case-blind group; null
-    /// when none.
+    /// when none. A component holding a character that the code page lacks
+    /// names only a name that holds that very character.
     const Name* lookup(std::string_view component) const;
 
     /// The stored name for a new name `component`: when a sibling's base
@@ -78,9 +79,12 @@ public:
     /// name's case, with the new extension; the name as given otherwise.
     std::string storedSpellingBeside(std::string_view component) const;
 
-    /// The entries matching a pattern (no directory part) in search order:
-    /// sorted by name without regard to case, then the name spelled as the
-    /// pattern first, then byte-wise. Hidden names (a leading dot,
+    /// The entries matching a pattern (no directory part) in search order.
+    /// Only the pattern's own "*" and "?" are wildcards: a character of the
+    /// pattern that the code page lacks matches that character alone, not
+    /// the "?" of every name that DOS spells with one. Sorted by
+    /// name without regard to case, then the name spelled as the pattern
+    /// first, then byte-wise. Hidden names (a leading dot,
     /// DESCRIPT.ION), names no DOS path can spell (holding ":" or "\") and
     /// directories or devices never match; `describe` fills in the facts of
     /// each remaining candidate and returns false to leave it out.
@@ -93,8 +97,10 @@ private:
     /// stored spelled differently.
     void noteSpelling(const std::string& stored, const std::string& dos);
 
-    /// The case-blind groups a search for `pattern` must look through.
-    std::vector<const std::vector<Name>*> groupsMatching(std::string_view pattern) const;
+    /// The case-blind groups a search for the DOS spelling `pattern` must
+    /// look through: all of them when the pattern holds typed wildcards.
+    std::vector<const std::vector<Name>*> groupsMatching(std::string_view pattern,
+                                                         bool wildcards) const;
     /// False for entries no search returns: hidden names, names no DOS path
     /// can spell, and entries that are not files.
     static bool searchable(const Name& name);

@@ -136,6 +136,49 @@ TEST(HostFileSystem, PathsResolveWithoutRegardToCase)
               (std::vector<std::string>{"SKY.TGA", "Sky.tga", "sKy.tga", "sky.TGA"}));
 }
 
+TEST(HostFileSystem, ACharacterTheCodePageLacksIsNoWildcard)
+{
+    TempDir dir;
+    for (const std::string name : {"ab.tga", "日本.tga", "€€.tga", "z.tga", "€.tga", "xaby.tga",
+                                   "xΔ☃y.tga", "??.tga", "Café.tga", "caf\x82-raw.tga"})
+        dir.write(name, "x");
+    const HostFileSystem files(dir.path());
+
+    struct Case {
+        const char* pattern;
+        std::vector<std::string> found;
+    };
+    const Case cases[] = {
+        {"日本.tga", {"??.tga"}},
+        {"日本.TGA", {"??.tga"}},
+        {"€.tga", {"?.tga"}},
+        {"xΔ☃y.tga", {"x??y.tga"}},
+        {"€*.tga", {"?.tga", "??.tga"}},
+        {"?本.tga", {"??.tga"}},
+        {"日?.tga", {"??.tga"}},
+        {"日本?.tga", {}},
+        {"本.tga", {}},
+        // A typed "?" still stands for any character, whatever DOS shows.
+        {"??.tga", {"??.tga", "??.tga", "??.tga", "ab.tga"}},
+        {"x??y.*", {"x??y.tga", "xaby.tga"}},
+        {"?.tga", {"?.tga", "z.tga"}},
+        // Characters the code page has match as before, typed or stored.
+        {"café.tga", {"Caf\x82.tga"}},
+        {"CAF\x82*.tga", {"caf\x82-raw.tga", "Caf\x82.tga"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.pattern);
+        EXPECT_EQ(names(files.search(c.pattern, 0)), c.found);
+    }
+
+    // A name typed with such a character opens that file alone, or is new.
+    const std::string at = dir.path() + "/";
+    EXPECT_EQ(files.resolve("日本.TGA"), at + "日本.tga");
+    EXPECT_EQ(files.resolve("€€.TGA"), at + "€€.tga");
+    EXPECT_EQ(files.resolve("日日.TGA"), at + "日日.TGA");
+    EXPECT_EQ(files.resolve("xΔ☃y.TGA"), at + "xΔ☃y.tga");
+}
+
 namespace {
 
 /// Sets a directory's modification time, so that a change made behind the

@@ -122,6 +122,28 @@ TEST(Names, Utf8NamesShowInCodePage437AndOpenTheirOwnFiles)
     EXPECT_TRUE(fs::exists(dir.path() + "/日本.ORX"));
 }
 
+TEST(Names, ATypedNameIsNoWildcardWhereDosShowsAQuestionMark)
+{
+    TempDir dir;
+    fs::copy_file(Samples / "SUNSET.TGA", fs::path(dir.path()) / "日本.tga");
+    fs::copy_file(Samples / "ROSE.TGA", fs::path(dir.path()) / "ab.tga");
+    dir.write("AB.ORX", "keep");
+    pc::Machine machine(testing_support::inDirectory(dir));
+    ASSERT_EQ(runQuarvix(machine, {"/CONV", "日本.tga"}), 0);
+    EXPECT_TRUE(fs::exists(dir.path() + "/日本.ORX"));
+    EXPECT_EQ(dir.read("AB.ORX"), "keep");
+
+    // Names that DOS spells as a typed one are no match for it.
+    dir.write("z.tga", "x");
+    dir.write("xaby.tga", "x");
+    for (const char* typed : {"€.tga", "xΔ☃y.tga"}) {
+        SCOPED_TRACE(typed);
+        pc::Machine other(testing_support::inDirectory(dir));
+        EXPECT_EQ(runQuarvix(other, {"/INFO", typed, "/PAUSE:-"}), 1);
+        EXPECT_NE(screenText(other).find("Could not locate any files matching"), std::string::npos);
+    }
+}
+
 TEST(Names, PathsLongerThanTheHostTakesAtOnce)
 {
     TempDir dir;
