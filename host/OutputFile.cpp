@@ -5,12 +5,9 @@
 #include "pc/TemporaryFiles.h"
 
 #include <cerrno>
-#include <csignal>
 #include <cstring>
 #include <fcntl.h>
-#include <sys/random.h>
 #include <sys/stat.h>
-#include <time.h>
 #include <unistd.h>
 
 namespace host {
@@ -25,42 +22,16 @@ std::string randomLetters()
 {
     static constexpr char Alphabet[] =
         "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789";
-    unsigned char noise[6] = {};
-    if (getrandom(noise, sizeof noise, GRND_NONBLOCK) != ssize_t(sizeof noise)) {
-        // Without the kernel's randomness, the clock and the process vary the name.
-        struct timespec now {};
-        clock_gettime(CLOCK_REALTIME, &now);
-        unsigned long mixed = static_cast<unsigned long>(now.tv_nsec) ^
-                              (static_cast<unsigned long>(getpid()) << 20) ^
-                              static_cast<unsigned long>(now.tv_sec);
-        for (unsigned char& byte : noise) {
-            mixed = mixed * 6364136223846793005UL + 1442695040888963407UL;
-            byte = static_cast<unsigned char>(mixed >> 56);
-        }
-    }
+    constexpr uint32_t Letters = sizeof Alphabet - 1;
     std::string letters;
-    for (const unsigned char byte : noise)
-        letters += Alphabet[byte % (sizeof Alphabet - 1)];
+    for (uint32_t word = pc::temporaries::unforeseeableWord(), left = 6; left > 0; --left) {
+        if (left == 3)
+            word = pc::temporaries::unforeseeableWord();
+        letters += Alphabet[word % Letters];
+        word /= Letters;
+    }
     return letters;
 }
-
-/// Signals held back while a temporary is made and recorded, so that none
-/// finds it made and not yet known to the handler.
-class SignalsHeld {
-public:
-    SignalsHeld()
-    {
-        sigset_t all;
-        sigfillset(&all);
-        pthread_sigmask(SIG_BLOCK, &all, &before_);
-    }
-    ~SignalsHeld() { pthread_sigmask(SIG_SETMASK, &before_, nullptr); }
-    SignalsHeld(const SignalsHeld&) = delete;
-    SignalsHeld& operator=(const SignalsHeld&) = delete;
-
-private:
-    sigset_t before_;
-};
 
 bool writeAll(int fd, std::string_view bytes)
 {
@@ -91,7 +62,7 @@ bool makeTemporary(const Folder& folder, const std::string& finalName, Temporary
     for (int attempt = 0; attempt <= TemporaryTries; ++attempt) {
         const std::string name =
             attempt == 0 ? finalName + ".part" : finalName + "." + randomLetters() + ".part";
-        const SignalsHeld held;
+        const pc::temporaries::SignalsHeld held;
         const int fd = ::openat(folder.fd(), name.c_str(),
                                 O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
         if (fd < 0) {

@@ -6,14 +6,12 @@
 
 #include <algorithm>
 #include <cerrno>
-#include <csignal>
 #include <cstdio>
 #include <cstring>
 #include <ctime>
 #include <dirent.h>
 #include <fcntl.h>
 #include <sys/file.h>
-#include <sys/random.h>
 #include <sys/stat.h>
 #include <sys/xattr.h>
 #include <unistd.h>
@@ -30,27 +28,6 @@ constexpr size_t LongestPlainPath = 3072;
 /// The hidden and archive attributes, as DOS emulators and file servers
 /// record them in an extended attribute.
 constexpr char DosAttributeName[] = "user.DOSATTRIB";
-
-/// Holds back the signals that end a run while it lives, so that a file is
-/// never made without being on the list that their handler clears.
-class EndingSignalsHeld {
-public:
-    EndingSignalsHeld()
-    {
-        sigset_t ending;
-        sigemptyset(&ending);
-        for (int signal : {SIGINT, SIGTERM, SIGHUP, SIGQUIT, SIGUSR1, SIGUSR2, SIGALRM, SIGXCPU,
-                           SIGVTALRM, SIGPROF})
-            sigaddset(&ending, signal);
-        pthread_sigmask(SIG_BLOCK, &ending, &previous_);
-    }
-    ~EndingSignalsHeld() { pthread_sigmask(SIG_SETMASK, &previous_, nullptr); }
-    EndingSignalsHeld(const EndingSignalsHeld&) = delete;
-    EndingSignalsHeld& operator=(const EndingSignalsHeld&) = delete;
-
-private:
-    sigset_t previous_;
-};
 
 uint16_t dosTime(const std::tm& t)
 {
@@ -503,7 +480,7 @@ VolumeFileHandle PosixVolume::open(Directory directory, const std::string& name,
 VolumeFileHandle PosixVolume::create(Directory directory, const std::string& name, uint32_t mode,
                                      int* removalPlace)
 {
-    const EndingSignalsHeld held;
+    const temporaries::SignalsHeld held;
     const int fd =
         ::openat(directory, name.c_str(), O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC,
                  mode_t(mode & 07777));
@@ -575,13 +552,7 @@ void PosixVolume::dropFromRemoval(int place)
 
 uint32_t PosixVolume::randomWord()
 {
-    uint32_t word = 0;
-    if (::getrandom(&word, sizeof word, GRND_NONBLOCK) != ssize_t(sizeof word)) {
-        struct timespec now {};
-        ::clock_gettime(CLOCK_MONOTONIC, &now);
-        word = uint32_t(now.tv_nsec) ^ uint32_t(::getpid()) << 16 ^ uint32_t(now.tv_sec);
-    }
-    return word;
+    return temporaries::unforeseeableWord();
 }
 
 } // namespace pc

@@ -7,6 +7,9 @@
 #include <atomic>
 #include <cstring>
 #include <limits.h>
+#include <pthread.h>
+#include <sys/random.h>
+#include <time.h>
 #include <unistd.h>
 
 namespace pc::temporaries {
@@ -79,6 +82,29 @@ void removeAll()
         slot.directory = -1;
         slot.state.store(Free);
     }
+}
+
+SignalsHeld::SignalsHeld()
+{
+    sigset_t all;
+    sigfillset(&all);
+    pthread_sigmask(SIG_BLOCK, &all, &before_);
+}
+
+SignalsHeld::~SignalsHeld()
+{
+    pthread_sigmask(SIG_SETMASK, &before_, nullptr);
+}
+
+uint32_t unforeseeableWord()
+{
+    uint32_t word = 0;
+    if (getrandom(&word, sizeof word, GRND_NONBLOCK) != ssize_t(sizeof word)) {
+        struct timespec now {};
+        clock_gettime(CLOCK_MONOTONIC, &now);
+        word = uint32_t(now.tv_nsec) ^ uint32_t(getpid()) << 16 ^ uint32_t(now.tv_sec);
+    }
+    return word;
 }
 
 } // namespace pc::temporaries

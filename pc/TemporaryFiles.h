@@ -3,6 +3,8 @@
 // remove them before the process dies.
 #pragma once
 
+#include <csignal>
+#include <cstdint>
 #include <string>
 
 namespace pc::temporaries {
@@ -16,6 +18,23 @@ int add(int directory, const std::string& name);
 
 /// Forgets a slot: the file has been renamed, removed, or is to stay.
 void drop(int slot);
+
+/// Holds back every signal while it lives, so that a temporary is never made
+/// without being on the list that the signal handler clears.
+class SignalsHeld {
+public:
+    SignalsHeld();
+    ~SignalsHeld();
+    SignalsHeld(const SignalsHeld&) = delete;
+    SignalsHeld& operator=(const SignalsHeld&) = delete;
+
+private:
+    sigset_t before_;
+};
+
+/// A word for a temporary's name that another user cannot foresee: the
+/// kernel's randomness, or the clock and the process where it has none.
+uint32_t unforeseeableWord();
 
 /// Removes every recorded file. Async-signal-safe: only unlinkat(2) on what
 /// add() prepared, no memory, no locks.
