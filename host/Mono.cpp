@@ -3,7 +3,6 @@
 #include "host/Mono.h"
 
 #include "base/Cp437.h"
-#include "host/DisplaySettings.h"
 #include "host/OutputFile.h"
 #include "pc/Pc.h"
 
@@ -128,8 +127,7 @@ void MonoDisplay::record(std::span<const uint8_t> cells)
         return;
     // Said once: the file is written again after every picture.
     if (!failed_)
-        std::fprintf(stderr, "quarvix: cannot write %s: %s\n", shownSafely(path_).c_str(),
-                     error.c_str());
+        sayCannotWrite(path_, error);
     failed_ = true;
 }
 

@@ -2,9 +2,11 @@
 // Whole files put in place through a held folder and the *at calls.
 #include "host/OutputFile.h"
 
+#include "host/DisplaySettings.h"
 #include "pc/TemporaryFiles.h"
 
 #include <cerrno>
+#include <cstdio>
 #include <cstring>
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -169,6 +171,12 @@ bool replaceFile(const std::string& path, std::string_view bytes, std::string& e
         return false;
     }
     return replaceFileIn(folder, name, bytes, error);
+}
+
+void sayCannotWrite(const std::string& path, const std::string& error)
+{
+    std::fprintf(stderr, "quarvix: cannot write %s: %s\n", shownSafely(path).c_str(),
+                 error.c_str());
 }
 
 } // namespace host

@@ -43,4 +43,9 @@ private:
 /// replaceFileIn() for the host path `path`, in its folder, which must exist.
 [[nodiscard]] bool replaceFile(const std::string& path, std::string_view bytes, std::string& error);
 
+/// Says on standard error that the host file `path` could not be written,
+/// and why (`error`, as replaceFile gave it); the path's control bytes are
+/// shown as escapes.
+void sayCannotWrite(const std::string& path, const std::string& error);
+
 } // namespace host

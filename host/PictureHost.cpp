@@ -5,6 +5,7 @@
 #include "base/Cp437.h"
 #include "base/Path.h"
 #include "host/Display.h"
+#include "host/OutputFile.h"
 #include "host/Tty.h"
 
 #include <unistd.h>
@@ -283,9 +284,7 @@ void PictureHost::pictureDrawn(pc::Machine& machine)
     if (machine.board().mode().graphics) {
         present(machine);
         if (snapshots_ && !snapshots_->take(machine.board())) {
-            std::fprintf(stderr, "quarvix: cannot write %s: %s\n",
-                         shownSafely(snapshots_->nextPath()).c_str(),
-                         snapshots_->lastError().c_str());
+            sayCannotWrite(snapshots_->nextPath(), snapshots_->lastError());
             snapshotFailed_ = true;
         }
     }

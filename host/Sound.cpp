@@ -2,7 +2,6 @@
 // Square-wave synthesis, WAV output and SDL audio for the speaker.
 #include "host/Sound.h"
 
-#include "host/DisplaySettings.h"
 #include "host/OutputFile.h"
 #include "host/Tty.h"
 
@@ -237,8 +236,7 @@ void Sound::writeWavFile()
         return;
     // Said once: the file is written again at every silence.
     if (!failed_)
-        std::fprintf(stderr, "quarvix: cannot write %s: %s\n", shownSafely(wavPath_).c_str(),
-                     error.c_str());
+        sayCannotWrite(wavPath_, error);
     failed_ = true;
 }
 
